@@ -1,0 +1,4 @@
+#include "Constants.h"
+
+QString FileDialogFilter;
+TMeasurementSettingsStruct CurrentMeasurementSettings;
