@@ -1,0 +1,144 @@
+#pragma once
+
+#include "MeasurementSettings.h"
+#include "SavedJSONParameters.h"
+
+#include <QDir>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <array>
+
+// Installation defaults used when config.json leaves a value out.
+inline const QString DefaultBoardHost = QStringLiteral("kalvar-board.local");
+inline const QString DefaultShareHost = QStringLiteral("kalvar-share.local");
+inline const QString DefaultMakerDomain = QStringLiteral("norvex.local");
+inline const QString DefaultBoardUser = QStringLiteral("admin");
+inline const QString DefaultServiceCode = QStringLiteral("1234");
+
+// The installation's configuration, "config.json" in the program folder.
+// Loaded and saved only at that place (LoadConfig, SaveConfig).
+class TAppConfigStruct : public TSavedJSONParameters
+{
+public:
+    int EmulateHardware = 0;
+    QString Url;                       // board API base, ends with "/"
+    int ShowJSONTraffic = 0;
+    QString DBPath;                    // remote data folder
+    bool IsRemoteDB = false;
+    int PCount = 8;                    // digits of the Wi-Fi key
+    int Serial = 11;
+    bool IsStand = false;
+
+    // Installation values.
+    QString BoardHost = DefaultBoardHost;       // host of the built-in Url
+    QString ShareHost = DefaultShareHost;       // host of the built-in DBPath
+    QString MakerDomain = DefaultMakerDomain;   // organisation domain
+    QString BoardUser = DefaultBoardUser;       // user name of the board link
+    // Four digits: opens the engineering group and is the board link's
+    // password. Kept in config.json only; never log it.
+    QString ServiceCode = DefaultServiceCode;
+
+    void FromJson(const QJsonObject& object) override;
+    void ToJson(QJsonObject& object) override;
+    bool LoadFromFile(const QString& fileName) override;
+    bool SaveToFile(const QString& fileName) override;
+    bool Save() override;
+
+    bool LoadConfig();
+    bool SaveConfig();
+    QString ConfigPath() const;
+
+    // The data folder: DBPath when the database is remote, else the
+    // product's folder in the home folder. Not created here.
+    QDir DataDir() const;
+
+    // "http://<host>/api/v1/" and "\\<host>\samba".
+    static QString DefaultUrl(const QString& host);
+    static QString DefaultDBPath(const QString& host);
+    static bool IsValidServiceCode(const QString& code);
+};
+
+// The operator's preferences, "user_settings.json" in the data folder, and
+// the in-memory state of the board's settings exchange.
+class TUserSettingsStruct : public TSavedJSONParameters
+{
+public:
+    QString SelectedObjectPath;
+    QString SelectedTestPath;
+    std::array<double, FreqTableSize> FreqTable{};
+    int FreqTableLen = 0;
+
+    // In memory only.
+    bool IsEngineer = false;           // the service code was typed
+    bool NeedWriteSettings = false;    // write DeviceSettings to the board
+    bool NeedReadSettings = false;     // read the board's settings
+    bool SettingsReadDone = false;     // a read reply is in DeviceSettings
+
+    bool ShowTgPercent = false;
+    bool ReportFull = false;
+    int Delimiter = 0;                 // test names: 0 blank, 1 "_", 2 "-"
+    bool IsWinding = true;
+    bool IsPhase = false;
+    bool IsFactory = false;
+    double DefVolt = 6000.0;
+    double DefVoltC2 = 500.0;
+    double DefVoltDC = 2500.0;
+    int SortColumnDB = 1;
+    int SortOrderDB = 1;
+
+    // The board's own settings as last read (in memory only).
+    TMeasurementSettingsStruct DeviceSettings;
+
+    void FromJson(const QJsonObject& object) override;
+    void ToJson(QJsonObject& object) override;
+    bool LoadFromFile(const QString& fileName) override;
+    bool SaveToFile(const QString& fileName) override;
+    bool Save() override;
+
+    // Loads the file of the data folder.
+    bool LoadUserSettings();
+    QString UserSettingsPath() const;
+};
+
+struct TAdjPoint
+{
+    double Temp = 0.0;                 // °C
+    double K = 0.0;                    // correction factor
+};
+
+struct TAdjStruct
+{
+    QString Name;
+    int Type = 0;
+    QList<TAdjPoint> Temps;
+};
+
+// The named temperature-correction tables, "adj_settings.json".
+class TAdjSettingsStruct : public TSavedJSONParameters
+{
+public:
+    QList<TAdjStruct> Adjs;
+    int CurrentType = 0;               // kind of table offered, not in JSON
+
+    void FromJson(const QJsonObject& object) override;
+    // Sorts every table by temperature, then writes it.
+    void ToJson(QJsonObject& object) override;
+    bool LoadFromFile(const QString& fileName) override;
+    bool SaveToFile(const QString& fileName) override;
+    // Always into the data folder.
+    bool Save() override;
+
+    // The data folder's file, else the program folder's.
+    bool LoadAdjSettings();
+    QString AdjSettingsPath() const;
+};
+
+extern TAppConfigStruct AppConfig;
+extern TUserSettingsStruct UserSettings;
+extern TAdjSettingsStruct AdjSettings;
+// Locale for number text.
+extern QLocale NumberLocale;
+// Raised while a result window runs a measurement.
+extern bool IsMeasuring;
