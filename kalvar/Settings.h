@@ -23,7 +23,7 @@ class TAppConfigStruct : public TSavedJSONParameters
 {
 public:
     int EmulateHardware = 0;
-    QString Url;                       // board API base, ends with "/"
+    QString Url;                       // base of the board requests
     int ShowJSONTraffic = 0;
     QString DBPath;                    // remote data folder
     bool IsRemoteDB = false;
