@@ -1,0 +1,571 @@
+#include "DBLevel.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+const QString TDBLevel::PathSeparator = QStringLiteral(" \u00BB ");
+
+namespace {
+
+bool ExistsOnDisk(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool SameIgnoringCase(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TDBLevel::TDBLevel(TDBLevel* parent, const QString& folder, const QString& name)
+    : m_Name(name)
+    , m_Parent(parent)
+    , m_Depth(parent ? parent->m_Depth + 1 : 0)
+    , m_Writable(parent ? parent->m_Writable : false)
+{
+    if (parent && !folder.isEmpty())
+        m_Path = JoinPath(parent->m_Path, folder);
+    else if (parent)
+        m_Path = folder;
+}
+
+TDBLevel::~TDBLevel()
+{
+    ClearChildren();
+    m_Mark = 0;
+}
+
+bool TDBLevel::IsValid(const TDBLevel* level)
+{
+    return level && level->m_Mark == ValidMark;
+}
+
+QString TDBLevel::JoinPath(const QString& folder, const QString& name)
+{
+    return QDir(folder).absoluteFilePath(name);
+}
+
+QString TDBLevel::JoinPath(const TDBLevel* level, const QString& name)
+{
+    return JoinPath(level ? level->m_Path : QString(), name);
+}
+
+QString TDBLevel::SanitizeFileName(const QString& displayName)
+{
+    if (displayName.isEmpty())
+        return QString();
+    static const QRegularExpression forbidden(QStringLiteral("[\\n\\r\\t|<>:\\\\/\"'?*\u00BB]+"));
+    QString result = displayName;
+    result.replace(forbidden, QStringLiteral("_"));
+    if (result.endsWith(QLatin1Char('.')))
+        result.chop(1);
+    return result;
+}
+
+bool TDBLevel::IsUsableName(const QString& displayName)
+{
+    if (displayName.trimmed().isEmpty())
+        return false;
+    const QString file = SanitizeFileName(displayName);
+    // A hidden name would vanish from the next listing of the folder.
+    return !file.isEmpty() && !file.startsWith(QLatin1Char('.')) && !file.contains(QLatin1Char('/'))
+        && !file.contains(QChar(0));
+}
+
+bool TDBLevel::ChildOrder(const TDBLevel* a, const TDBLevel* b)
+{
+    // Levels below the objects with a time go by time, oldest first; the
+    // rest by name. Untimed ones come first, so that the order stays strict.
+    const bool timedA = a->m_Depth > 3 && a->Time.isValid();
+    const bool timedB = b->m_Depth > 3 && b->Time.isValid();
+    if (timedA != timedB)
+        return timedB;
+    if (timedA && a->Time != b->Time)
+        return a->Time < b->Time;
+    return a->m_Name < b->m_Name;
+}
+
+QString TDBLevel::Name() const
+{
+    return m_Name;
+}
+
+QString TDBLevel::FileName() const
+{
+    return m_Path.isEmpty() ? QString() : QFileInfo(m_Path).fileName();
+}
+
+QWidget* TDBLevel::OwnerWidget() const
+{
+    return m_Parent ? m_Parent->OwnerWidget() : nullptr;
+}
+
+bool TDBLevel::IsName(const QString& name) const
+{
+    return SameIgnoringCase(m_Name, name);
+}
+
+bool TDBLevel::RenameFolder(const QString& newName)
+{
+    if (!m_Writable)
+        return false;
+    if (m_Path.isEmpty())
+        return true;
+    if (!IsUsableName(newName) || !m_Parent || m_Parent->m_Path.isEmpty())
+        return false;
+    const QString newPath = JoinPath(m_Parent->m_Path, SanitizeFileName(newName));
+    if (newPath == m_Path)
+        return true;
+    if (!ExistsOnDisk(m_Path))
+        return true;
+    // Never onto another entry; a change of letter case alone may meet
+    // the folder itself on a file system that ignores case.
+    if (ExistsOnDisk(newPath) && !SameIgnoringCase(newPath, m_Path)) {
+        qWarning().noquote() << "Rename target exists:" << newPath;
+        return false;
+    }
+    if (!QDir().rename(m_Path, newPath)) {
+        qWarning().noquote() << "Couldn't rename" << m_Path << "to" << newPath;
+        return false;
+    }
+    return true;
+}
+
+bool TDBLevel::Rename(const QString& newName)
+{
+    if (newName == m_Name)
+        return true;
+    if (newName.isEmpty() || !IsUsableName(newName))
+        return false;
+    if (!RenameFolder(newName))
+        return false;
+    m_Name = newName;
+    if (m_Parent && !m_Parent->m_Path.isEmpty())
+        m_Path = JoinPath(m_Parent->m_Path, SanitizeFileName(newName));
+    if (m_Loaded) {
+        for (TDBLevel* child : std::as_const(m_Children))
+            child->UpdatePath();
+    }
+    return true;
+}
+
+void TDBLevel::UpdatePath()
+{
+    if (m_Parent && !m_Path.isEmpty() && !m_Parent->m_Path.isEmpty())
+        m_Path = JoinPath(m_Parent->m_Path, FileName());
+    if (m_Loaded) {
+        for (TDBLevel* child : std::as_const(m_Children))
+            child->UpdatePath();
+    }
+}
+
+void TDBLevel::RefreshWritable()
+{
+    const QFileInfo info(m_Path);
+    m_Writable = info.isDir() && info.isWritable();
+}
+
+bool TDBLevel::SaveToDisk()
+{
+    if (!m_Writable || m_Path.isEmpty())
+        return false;
+    if (QFileInfo(m_Path).isDir())
+        return true;
+    if (!QDir().mkpath(m_Path))
+        return false;
+    RefreshWritable();
+    return true;
+}
+
+QString TDBLevel::ActionText(int flag) const
+{
+    if ((flag & m_Flags) == 0)
+        return QString();
+    switch (flag) {
+    case actAddSubdivision: return QStringLiteral("Добавить подразделение/подстанцию");
+    case actAdd: return QStringLiteral("Добавить");
+    case actEdit: return QStringLiteral("Исправить");
+    case actDelete: return QStringLiteral("Удалить");
+    case actView: return QStringLiteral("Просмотр");
+    case actChoose: return QStringLiteral("Выбрать");
+    case actArchive: return QStringLiteral("Сохранить в архив");
+    case actRestore: return QStringLiteral("Восстановить из архива");
+    default: return QString();
+    }
+}
+
+int TDBLevel::DefaultAction() const
+{
+    for (int flag : {actChoose, actView, actEdit, actAdd}) {
+        if (m_Flags & flag)
+            return flag;
+    }
+    return (m_Flags & actAddSubdivision) ? int(actAddSubdivision) : 0;
+}
+
+void TDBLevel::LoadChildren()
+{
+    m_Loaded = true;
+}
+
+bool TDBLevel::RemoveFromDisk()
+{
+    if (!m_Writable)
+        return false;
+    if (m_Path.isEmpty())
+        return true; // never written
+    // Only an entry directly inside the parent's folder is ever removed.
+    const QString file = FileName();
+    if (!m_Parent || m_Parent->m_Path.isEmpty() || file.isEmpty() || file == QLatin1String(".")
+        || file == QLatin1String("..")
+        || QDir::cleanPath(QFileInfo(m_Path).absolutePath()) != QDir::cleanPath(m_Parent->m_Path)) {
+        qWarning().noquote() << "Refusing to remove" << m_Path;
+        return false;
+    }
+    const QFileInfo info(m_Path);
+    if (info.isSymLink())
+        return QFile::remove(m_Path);
+    if (info.isDir()) {
+        if (!QDir(m_Path).removeRecursively()) {
+            qWarning().noquote() << "Couldn't remove folder" << m_Path;
+            return false;
+        }
+        return true;
+    }
+    if (info.exists() && !QFile::remove(m_Path)) {
+        qWarning().noquote() << "Couldn't remove file" << m_Path;
+        return false;
+    }
+    return true;
+}
+
+int TDBLevel::Compare(const TDBLevel* other) const
+{
+    if (!other)
+        return 1;
+    if (unsigned(m_Depth) != unsigned(other->m_Depth))
+        return unsigned(m_Depth) > unsigned(other->m_Depth) ? 1 : -1;
+    if (m_Kind != other->m_Kind)
+        return m_Kind > other->m_Kind ? 1 : -1;
+    return QString::compare(m_Name, other->m_Name, Qt::CaseInsensitive);
+}
+
+bool TDBLevel::IsNameFree(const TDBLevel* self, const QString& name)
+{
+    if (!IsUsableName(name))
+        return false;
+    const QString file = SanitizeFileName(name);
+    EnsureLoaded();
+    for (const TDBLevel* child : std::as_const(m_Children)) {
+        if (child == self && self)
+            continue;
+        // Unique by display name and by the folder it would take.
+        if (child->IsName(name) || SameIgnoringCase(SanitizeFileName(child->m_Name), file)
+            || SameIgnoringCase(child->FileName(), file))
+            return false;
+    }
+    if (!m_Path.isEmpty()) {
+        const QString target = JoinPath(m_Path, file);
+        const bool own = self && !self->m_Path.isEmpty() && SameIgnoringCase(self->m_Path, target);
+        if (!own && ExistsOnDisk(target))
+            return false; // an entry not listed as a level
+    }
+    return true;
+}
+
+TDBLevel* TDBLevel::FindChild(const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    EnsureLoaded();
+    for (TDBLevel* child : std::as_const(m_Children)) {
+        if (child->IsName(name))
+            return child;
+    }
+    return nullptr;
+}
+
+TDBLevel* TDBLevel::FindChildByPath(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    EnsureLoaded();
+    for (TDBLevel* child : std::as_const(m_Children)) {
+        if (child->m_Path == path)
+            return child;
+    }
+    return nullptr;
+}
+
+QString TDBLevel::DisplayPath() const
+{
+    if (!m_Parent)
+        return m_Name;
+    return m_Parent->DisplayPath() + PathSeparator + m_Name;
+}
+
+TDBLevel* TDBLevel::FindByDisplayPath(const QString& displayPath)
+{
+    if (displayPath.isEmpty())
+        return nullptr;
+    const QStringList parts = displayPath.split(PathSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+    if (!IsName(parts.first()))
+        return nullptr;
+    TDBLevel* level = this;
+    for (int i = 1; i < parts.size() && level; ++i)
+        level = level->FindChild(parts.at(i));
+    return level;
+}
+
+bool TDBLevel::OnAddSubdivision()
+{
+    return false;
+}
+
+TDBLevel* TDBLevel::OnAdd()
+{
+    return nullptr;
+}
+
+bool TDBLevel::OnEdit()
+{
+    return false;
+}
+
+bool TDBLevel::OnView()
+{
+    return false;
+}
+
+void TDBLevel::LevelRemoved(TDBLevel*) {}
+
+void TDBLevel::ForgetBranch(TDBLevel* level)
+{
+    if (level->m_Loaded) {
+        for (TDBLevel* child : std::as_const(level->m_Children))
+            ForgetBranch(child);
+    }
+    Root()->LevelRemoved(level);
+    level->m_Mark = 0;
+}
+
+bool TDBLevel::RemoveChild(TDBLevel* child)
+{
+    const int index = IndexOf(child);
+    if (index < 0)
+        return false;
+    if (!child->RemoveFromDisk())
+        return false;
+    ForgetBranch(child);
+    m_Children.removeAt(index);
+    if (m_Cursor > index)
+        --m_Cursor;
+    delete child;
+    return true;
+}
+
+bool TDBLevel::RemoveTree(TDBLevel* level)
+{
+    if (!level)
+        return false;
+    bool ok = true;
+    const QList<TDBLevel*> children = level->Children();
+    for (TDBLevel* child : children)
+        ok = level->RemoveChild(child) && ok;
+    return ok;
+}
+
+bool TDBLevel::RunAction(int flag)
+{
+    if (!m_Writable)
+        return false;
+    TDatabaseInUse inUse;
+    switch (flag) {
+    case actAddSubdivision: return OnAddSubdivision();
+    case actAdd: return OnAdd() != nullptr;
+    case actEdit: return OnEdit();
+    case actView:
+    case actChoose: return OnView();
+    default: return false;
+    }
+}
+
+void TDBLevel::EnsureLoaded()
+{
+    if (m_Loaded)
+        return;
+    LoadChildren();
+    m_Loaded = true;
+    std::sort(m_Children.begin(), m_Children.end(), ChildOrder);
+}
+
+int TDBLevel::ChildCount()
+{
+    EnsureLoaded();
+    return int(m_Children.size());
+}
+
+TDBLevel* TDBLevel::ChildAt(int index)
+{
+    EnsureLoaded();
+    return index >= 0 && index < m_Children.size() ? m_Children.at(index) : nullptr;
+}
+
+int TDBLevel::IndexOf(const TDBLevel* child)
+{
+    EnsureLoaded();
+    return int(m_Children.indexOf(const_cast<TDBLevel*>(child)));
+}
+
+int TDBLevel::Row() const
+{
+    return m_Parent ? m_Parent->IndexOf(this) : -1;
+}
+
+QList<TDBLevel*> TDBLevel::Children()
+{
+    EnsureLoaded();
+    return m_Children;
+}
+
+void TDBLevel::AddChild(TDBLevel* child)
+{
+    if (!child)
+        return;
+    EnsureLoaded();
+    m_Children.append(child);
+}
+
+void TDBLevel::ClearChildren()
+{
+    const QList<TDBLevel*> children = std::exchange(m_Children, {});
+    qDeleteAll(children);
+    m_Loaded = false;
+    m_Cursor = 0;
+    KindFilter = -1;
+}
+
+TDBLevel* TDBLevel::Root()
+{
+    TDBLevel* level = this;
+    while (level->m_Parent)
+        level = level->m_Parent;
+    return level;
+}
+
+void TDBLevel::MarkAncestorsExpanded()
+{
+    for (TDBLevel* level = m_Parent; level; level = level->m_Parent)
+        level->Expanded = true;
+}
+
+bool TDBLevel::PassesFilter(const TDBLevel* child) const
+{
+    return child && (child->m_Kind & KindFilter) != 0;
+}
+
+bool TDBLevel::Eof() const
+{
+    return m_Cursor < 0 || m_Cursor >= m_Children.size();
+}
+
+void TDBLevel::First()
+{
+    EnsureLoaded();
+    m_Cursor = 0;
+    while (!Eof() && !PassesFilter(m_Children.at(m_Cursor)))
+        ++m_Cursor;
+}
+
+void TDBLevel::Last()
+{
+    EnsureLoaded();
+    m_Cursor = int(m_Children.size()) - 1;
+    while (!Eof() && !PassesFilter(m_Children.at(m_Cursor)))
+        --m_Cursor;
+}
+
+void TDBLevel::MoveBy(int step)
+{
+    m_Cursor += step;
+    const int direction = step < 0 ? -1 : 1;
+    while (!Eof() && !PassesFilter(m_Children.at(m_Cursor)))
+        m_Cursor += direction;
+}
+
+TDBLevel* TDBLevel::CurrentChild()
+{
+    EnsureLoaded();
+    return Eof() ? nullptr : m_Children.at(m_Cursor);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+int UseCount = 0;
+std::function<void()> PendingWork;
+bool PendingPosted = false;
+
+} // namespace
+
+TDatabaseInUse::TDatabaseInUse()
+{
+    ++UseCount;
+}
+
+TDatabaseInUse::~TDatabaseInUse()
+{
+    if (--UseCount == 0 && PendingWork && !PendingPosted) {
+        // From the event loop: the caller that held the last use may still
+        // touch levels on its way out.
+        PendingPosted = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), &TDatabaseInUse::RunPending);
+    }
+}
+
+bool TDatabaseInUse::IsActive()
+{
+    return UseCount > 0;
+}
+
+bool TDatabaseInUse::HasPending()
+{
+    return bool(PendingWork);
+}
+
+bool TDatabaseInUse::RunWhenFree(std::function<void()> work)
+{
+    if (!work)
+        return false;
+    if (UseCount == 0 && !PendingWork) {
+        work();
+        return true;
+    }
+    PendingWork = std::move(work);
+    if (UseCount == 0 && !PendingPosted) {
+        PendingPosted = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), &TDatabaseInUse::RunPending);
+    }
+    return false;
+}
+
+void TDatabaseInUse::RunPending()
+{
+    PendingPosted = false;
+    if (UseCount > 0 || !PendingWork)
+        return; // taken up again: the next release posts it
+    std::function<void()> work = std::exchange(PendingWork, nullptr);
+    work();
+}
