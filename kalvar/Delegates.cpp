@@ -1,0 +1,124 @@
+#include "Delegates.h"
+
+#include "Constants.h"
+#include "MessageBoxes.h"
+#include "Settings.h"
+
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+
+DoubleSpinBoxDelegate::DoubleSpinBoxDelegate(QObject* parent, double minimum, double maximum,
+                                             double step, int decimals)
+    : QStyledItemDelegate(parent), m_minimum(minimum), m_maximum(maximum), m_step(step),
+      m_decimals(decimals)
+{
+}
+
+QWidget* DoubleSpinBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                             const QModelIndex&) const
+{
+    auto* editor = new QDoubleSpinBox(parent);
+    editor->setFrame(false);
+    editor->setMinimum(m_minimum);
+    editor->setMaximum(m_maximum);
+    editor->setSingleStep(m_step);
+    editor->setDecimals(m_decimals);
+    editor->setButtonSymbols(QAbstractSpinBox::PlusMinus);
+    editor->setStyleSheet(DelegateSpinBoxStyle);
+    return editor;
+}
+
+void DoubleSpinBoxDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* spinBox = qobject_cast<QDoubleSpinBox*>(editor))
+        spinBox->setValue(index.data(Qt::EditRole).toDouble());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void DoubleSpinBoxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                         const QModelIndex& index) const
+{
+    auto* spinBox = qobject_cast<QDoubleSpinBox*>(editor);
+    if (!spinBox) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    // Take over text the operator is still typing.
+    spinBox->interpretText();
+    model->setData(index, spinBox->value(), Qt::EditRole);
+}
+
+void DoubleSpinBoxDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                                 const QModelIndex&) const
+{
+    editor->setGeometry(option.rect);
+}
+
+QString DoubleSpinBoxDelegate::displayText(const QVariant& value, const QLocale& locale) const
+{
+    if (value.canConvert<double>()) {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok)
+            return locale.toString(number, 'f', m_decimals);
+    }
+    return QStyledItemDelegate::displayText(value, locale);
+}
+
+namespace {
+
+// Position of the first table of the kind currently offered with exactly
+// this name, or -1.
+int FindAdjTable(const QString& name)
+{
+    for (int i = 0; i < AdjSettings.Adjs.size(); ++i) {
+        const TAdjStruct& table = AdjSettings.Adjs.at(i);
+        if (table.Type == AdjSettings.CurrentType && table.Name == name)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+ValidatingDelegate::ValidatingDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void ValidatingDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                      const QModelIndex& index) const
+{
+    auto* lineEdit = qobject_cast<QLineEdit*>(editor);
+    if (!lineEdit) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+
+    const QString newName = lineEdit->text().trimmed();
+    const QString oldName = index.data(Qt::DisplayRole).toString();
+    if (newName == oldName)
+        return;
+    if (newName.isEmpty()) {
+        ShowMessageBox(QMessageBox::Critical, QStringLiteral("Ошибка"),
+                       QStringLiteral("Название не может быть пустым!"), QStringLiteral("OK"));
+        return;
+    }
+    if (FindAdjTable(newName) >= 0) {
+        ShowMessageBox(QMessageBox::Critical, QStringLiteral("Ошибка"),
+                       QStringLiteral("Такое название уже есть!"), QStringLiteral("OK"));
+        return;
+    }
+
+    // The table is renamed first, so that whoever follows the list's change
+    // finds it under its new name; the list gets the same trimmed name.
+    const int table = FindAdjTable(oldName);
+    if (table >= 0)
+        AdjSettings.Adjs[table].Name = newName;
+    if (!model->setData(index, newName, Qt::EditRole) && table >= 0) {
+        const int renamed = FindAdjTable(newName);
+        if (renamed >= 0)
+            AdjSettings.Adjs[renamed].Name = oldName;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Edits and shows a numeric cell with a fixed range, step and number of
+// decimals; the editor has large minus and plus buttons for the touch screen.
+class DoubleSpinBoxDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit DoubleSpinBoxDelegate(QObject* parent = nullptr, double minimum = 0.0,
+                                   double maximum = 99.99, double step = 1.0, int decimals = 2);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
+
+private:
+    double m_minimum;
+    double m_maximum;
+    double m_step;
+    int m_decimals;
+};
+
+// Edits the name of a temperature-correction table in a list: refuses an
+// empty name or one that a table of the current kind already has, and
+// renames the table in AdjSettings along with the list.
+class ValidatingDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit ValidatingDelegate(QObject* parent = nullptr);
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};

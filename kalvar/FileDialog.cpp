@@ -1,0 +1,101 @@
+#include "FileDialog.h"
+
+#include "Constants.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QList>
+#include <QListView>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QUrl>
+
+QString RaspberryPiHostName = QStringLiteral("raspberrypi");
+
+namespace {
+
+QString MediaDirOverride;
+
+} // namespace
+
+QString RemovableMediaDirForHost(const QString& hostName)
+{
+    return hostName == RaspberryPiHostName ? QStringLiteral("/media/rpi")
+                                           : QStringLiteral("/media/orangepi");
+}
+
+QString RemovableMediaDir()
+{
+    if (!MediaDirOverride.isEmpty())
+        return MediaDirOverride;
+    return RemovableMediaDirForHost(QSysInfo::machineHostName());
+}
+
+void SetRemovableMediaDir(const QString& path)
+{
+    MediaDirOverride = path;
+}
+
+bool SelectFile(QWidget* parent, const QString& title, const QString& filter, QString& fileName,
+                bool save)
+{
+    const QFont font(QStringLiteral("Liberation Sans"), 13);
+
+    QFileDialog dialog(parent, title, QString(), QString());
+    dialog.setNameFilter(filter);
+    if (!FileDialogFilter.isEmpty())
+        dialog.selectNameFilter(FileDialogFilter);
+
+    dialog.setFont(font);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setViewMode(QFileDialog::List);
+
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Путь"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла"));
+    // The save label starts with a Latin capital C, as on the instrument.
+    dialog.setLabelText(QFileDialog::Accept,
+                        save ? QStringLiteral("C\u043e\u0445\u0440\u0430\u043d\u0438\u0442\u044c")
+                             : QStringLiteral("Открыть"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+
+    // Overwriting is asked about by the callers.
+    dialog.setOptions(QFileDialog::DontConfirmOverwrite);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+
+    QList<QUrl> sideBar{QUrl::fromLocalFile(QStringLiteral("."))};
+
+    // A stick counts as mounted when its folder holds more than "." and "..".
+    QString startDir = QStringLiteral(".");
+    const QDir media(RemovableMediaDir());
+    if (media.exists() && media.entryList().size() > 2) {
+        startDir = media.path();
+        sideBar << QUrl::fromLocalFile(startDir);
+    }
+    dialog.setSidebarUrls({QUrl::fromLocalFile(startDir)});
+    dialog.setDirectory(startDir);
+
+    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty())
+        sideBar << QUrl::fromLocalFile(documents.first());
+    dialog.setSidebarUrls(sideBar);
+    // Wide enough to read the places on the touch screen.
+    if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar")))
+        places->setMinimumWidth(170);
+
+    dialog.selectFile(fileName);
+
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    FileDialogFilter = dialog.selectedNameFilter();
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return false;
+    fileName = files.first();
+    return true;
+}
