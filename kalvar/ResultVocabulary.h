@@ -28,8 +28,15 @@ QString MeasurementFileTag(int testMode);
 // "measurement_<yyyyMMdd_hhmmss>_<tag>.json".
 QString MeasurementFileName(int testMode, const QDateTime& saved);
 
+// Title of the tg columns: follows the user setting at the time of the call.
+QString TgColumnTitle();
+
 // Resource path of a connection-scheme picture (0..53), empty otherwise.
 QString SchemeFileName(int scheme);
 
 // Number of connection schemes with a picture.
 constexpr int SchemeCount = 54;
+
+// "Сохранить" / "Не сохранять" / "Отмена": returns QMessageBox::Yes, No or
+// Cancel, or 0 when the box was closed from outside. parent is not used.
+int AskSaveQuestion(QWidget* parent, const QString& title, const QString& text);

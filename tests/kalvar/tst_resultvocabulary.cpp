@@ -1,6 +1,43 @@
 #include <QtTest>
 
+#include "MessageBoxes.h"
 #include "ResultVocabulary.h"
+#include "Settings.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs action on the save question once its exec() loop runs; the result
+// of AskSaveQuestion is returned.
+int RunSaveQuestion(std::function<void(QMessageBox*)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QMessageBox* box = ActiveMessageBox;
+        QVERIFY2(box, "no box open");
+        QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 2000);
+        action(box);
+        // A failed check leaves the box open: end it so the test goes on.
+        if (ActiveMessageBox == box && box->isVisible())
+            box->done(-1);
+    });
+    return AskSaveQuestion(nullptr, QStringLiteral("Потверждение"),
+                           QStringLiteral("Данные измерения не сохранены.\nСохранить замер ?"));
+}
+
+QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
 
 class TestResultVocabulary : public QObject
 {
@@ -15,6 +52,10 @@ private slots:
     void methods();
     void fileName();
     void schemeFileName();
+    void tgColumnTitle();
+    void saveQuestionLook();
+    void saveQuestionAnswers_data();
+    void saveQuestionAnswers();
 };
 
 void TestResultVocabulary::stateText_data()
@@ -171,6 +212,98 @@ void TestResultVocabulary::schemeFileName()
         paths.insert(SchemeFileName(i));
     }
     QCOMPARE(paths.size(), SchemeCount);
+}
+
+void TestResultVocabulary::tgColumnTitle()
+{
+    UserSettings.ShowTgPercent = false;
+    QCOMPARE(TgColumnTitle(), QString("tg δ"));
+    UserSettings.ShowTgPercent = true;
+    QCOMPARE(TgColumnTitle(), QString("tg δ, %"));
+    UserSettings.ShowTgPercent = false;
+    QCOMPARE(TgColumnTitle(), QString("tg δ"));
+}
+
+void TestResultVocabulary::saveQuestionLook()
+{
+    bool checked = false;
+    const int result = RunSaveQuestion([&checked](QMessageBox* box) {
+        QCOMPARE(box->parent(), nullptr);
+        QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+        const Qt::WindowFlags flags = box->windowFlags();
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(flags.testFlag(Qt::BypassWindowManagerHint));
+        QCOMPARE(box->styleSheet(),
+                 QString("QMessageBox {  background-color: palette(window);  border: 3px solid palette(mid);}"));
+        QCOMPARE(box->font().family(), QString("Liberation Sans"));
+        QCOMPARE(box->font().pointSize(), 14);
+        QCOMPARE(box->font().weight(), QFont::Bold);
+        QCOMPARE(box->text(), QString("Данные измерения не сохранены.\nСохранить замер ?"));
+        QCOMPARE(box->buttons().size(), 3);
+
+        const struct { QMessageBox::StandardButton which; const char* text; const char* icon; } expected[] = {
+            {QMessageBox::Yes, "Сохранить", ":/icons/onebit_save_file.png"},
+            {QMessageBox::No, "Не сохранять", ":/icons/onebit_trash.png"},
+            {QMessageBox::Cancel, "Отмена", ":/icons/onebit_33_cancel.png"},
+        };
+        for (const auto& e : expected) {
+            QAbstractButton* button = box->button(e.which);
+            QVERIFY(button);
+            QCOMPARE(button->text(), QString(e.text));
+            QVERIFY(button->minimumWidth() >= 200);
+            QVERIFY(button->minimumHeight() >= 64);
+            QCOMPARE(button->iconSize(), QSize(48, 48));
+            QCOMPARE(button->font().pointSize(), 14);
+            QCOMPARE(button->font().weight(), QFont::Bold);
+            QVERIFY2(!QIcon(e.icon).pixmap(48).isNull(), e.icon);
+            QCOMPARE(button->icon().pixmap(48).toImage(), QIcon(e.icon).pixmap(48).toImage());
+        }
+        QCOMPARE(box->button(QMessageBox::Yes)->shortcut(), QKeySequence(QKeySequence::Save));
+        QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+        checked = true;
+        box->button(QMessageBox::Cancel)->click();
+    });
+    QVERIFY(checked);
+    QCOMPARE(result, int(QMessageBox::Cancel));
+    QCOMPARE(ActiveMessageBox, nullptr);
+}
+
+void TestResultVocabulary::saveQuestionAnswers_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("result");
+    QTest::newRow("save") << "Сохранить" << 0x4000;
+    QTest::newRow("discard") << "Не сохранять" << 0x10000;
+    QTest::newRow("cancel") << "Отмена" << 0x400000;
+    QTest::newRow("escape") << "Escape" << 0x400000;
+    QTest::newRow("save key") << "Save key" << 0x4000;
+    QTest::newRow("closed from outside") << "outside" << 0;
+}
+
+void TestResultVocabulary::saveQuestionAnswers()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, result);
+    const int got = RunSaveQuestion([answer](QMessageBox* box) {
+        if (answer == "Escape") {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (answer == "Save key") {
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            QTest::keySequence(box, QKeySequence(QKeySequence::Save));
+            // A shortcut clicks its button after a short animation.
+            QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 2000);
+        } else if (answer == "outside") {
+            ActiveMessageBox->done(0);
+            ActiveMessageBox = nullptr;
+        } else {
+            QAbstractButton* button = ButtonWithText(box, answer);
+            QVERIFY(button);
+            button->click();
+        }
+    });
+    QCOMPARE(got, result);
+    QCOMPARE(ActiveMessageBox, nullptr);
 }
 
 QTEST_MAIN(TestResultVocabulary)
