@@ -101,7 +101,7 @@ QString TDBLevel::Name() const
     return m_Name;
 }
 
-QString TDBLevel::FileName() const
+QString TDBLevel::EntryName() const
 {
     return m_Path.isEmpty() ? QString() : QFileInfo(m_Path).fileName();
 }
@@ -163,7 +163,7 @@ bool TDBLevel::Rename(const QString& newName)
 void TDBLevel::UpdatePath()
 {
     if (m_Parent && !m_Path.isEmpty() && !m_Parent->m_Path.isEmpty())
-        m_Path = JoinPath(m_Parent->m_Path, FileName());
+        m_Path = JoinPath(m_Parent->m_Path, EntryName());
     if (m_Loaded) {
         for (TDBLevel* child : std::as_const(m_Children))
             child->UpdatePath();
@@ -226,7 +226,7 @@ bool TDBLevel::RemoveFromDisk()
     if (m_Path.isEmpty())
         return true; // never written
     // Only an entry directly inside the parent's folder is ever removed.
-    const QString file = FileName();
+    const QString file = EntryName();
     if (!m_Parent || m_Parent->m_Path.isEmpty() || file.isEmpty() || file == QLatin1String(".")
         || file == QLatin1String("..")
         || QDir::cleanPath(QFileInfo(m_Path).absolutePath()) != QDir::cleanPath(m_Parent->m_Path)) {
@@ -272,7 +272,7 @@ bool TDBLevel::IsNameFree(const TDBLevel* self, const QString& name)
             continue;
         // Unique by display name and by the folder it would take.
         if (child->IsName(name) || SameIgnoringCase(SanitizeFileName(child->m_Name), file)
-            || SameIgnoringCase(child->FileName(), file))
+            || SameIgnoringCase(child->EntryName(), file))
             return false;
     }
     if (!m_Path.isEmpty()) {

@@ -133,7 +133,7 @@ public:
     int Depth() const { return m_Depth; }
     QString Path() const { return m_Path; }
     // The last component of the path: the level's folder or file name.
-    QString FileName() const;
+    QString EntryName() const;
     bool IsWritable() const { return m_Writable; }
     int Flags() const { return m_Flags; }
     bool HasAction(int flag) const { return (m_Flags & flag) != 0; }

@@ -1,0 +1,172 @@
+#include "ComplexReportLevel.h"
+
+#include "Constants.h"
+#include "DeviceStructs.h"
+#include "MeasurementLevel.h"
+#include "TestLevel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace {
+
+template <std::size_t N>
+void ReadBools(const QJsonObject& object, const QString& key, std::array<bool, N>& values)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isArray())
+        return;
+    const QJsonArray array = value.toArray();
+    const std::size_t n = std::min<std::size_t>(N, std::size_t(array.size()));
+    for (std::size_t i = 0; i < n; ++i) {
+        const QJsonValue element = array.at(qsizetype(i));
+        values[i] = element.isBool() && element.toBool();
+    }
+}
+
+template <std::size_t N>
+void WriteBools(QJsonObject& object, const QString& key, const std::array<bool, N>& values)
+{
+    QJsonArray array;
+    for (bool value : values)
+        array.append(value);
+    object.insert(key, array);
+}
+
+QDateTime WholeSeconds(const QDateTime& time)
+{
+    QDateTime result = time;
+    result.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
+    return result;
+}
+
+} // namespace
+
+QString ReportFileName(const QDateTime& time)
+{
+    QString name = ReportFilePattern;
+    return name.replace(QLatin1Char('*'), time.toString(QStringLiteral("yyyyMMdd_hhmmss")));
+}
+
+TComplexReportLevel::TComplexReportLevel(TDBLevel* object, const QString& file, const QString& name)
+    : TDBLevel(object, file, name.isEmpty() ? QStringLiteral("Комплексный отчёт") : name)
+{
+    SetKind(kindReport);
+    IconName = QStringLiteral("tree_report");
+    SetFlags(IsWritable() ? actAdd | actEdit | actDelete | actChoose : actChoose);
+    if (!Path().isEmpty())
+        LoadFromFile(Path());
+}
+
+void TComplexReportLevel::FromJson(const QJsonObject& object)
+{
+    Selection.clear();
+    TDBLevel* owner = Parent();
+    if (owner)
+        owner->EnsureLoaded();
+    // Each entry needs its own keys: a count beyond them names nothing.
+    const int count = std::min(ReadJsonInt(object, QStringLiteral("Count")), int(object.size()));
+    for (int n = 1; owner && n <= count; ++n) {
+        const int code = ReadJsonInt(object, QStringLiteral("Test_%1").arg(n));
+        if (code == 0)
+            continue;
+        const QString text = QDir::toNativeSeparators(ReadJsonString(object, QStringLiteral("Meas_%1").arg(n)));
+        const QStringList parts = text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (parts.size() != 2)
+            continue;
+        TDBLevel* test = owner->FindChildByPath(JoinPath(owner, parts.at(0)));
+        if (!test || typeid(*test) != typeid(TTestLevel))
+            continue;
+        TDBLevel* measurement = test->FindChildByPath(JoinPath(test, parts.at(1)));
+        if (!measurement || typeid(*measurement) != typeid(TMeasurementLevel))
+            continue;
+        Selection.insert({code, static_cast<TMeasurementLevel*>(measurement)});
+    }
+    m_Name = ReadJsonString(object, QStringLiteral("ReportName"));
+    Time = ReadJsonDateTime(object, QStringLiteral("SaveDateTime"));
+    Comment = ReadJsonString(object, QStringLiteral("Comment"));
+    Winding = ReadJsonInt(object, QStringLiteral("Winding"));
+    TransformerConstruction = ReadJsonInt(object, QStringLiteral("TransformerConstruction"));
+    ReadBools(object, QStringLiteral("Phase"), Phase);
+    ReadBools(object, QStringLiteral("Test"), Test);
+}
+
+void TComplexReportLevel::ToJson(QJsonObject& object)
+{
+    const QDir folder(Parent() ? Parent()->Path() : QString());
+    int n = 0;
+    for (const auto& [code, measurement] : Selection) {
+        ++n;
+        object.insert(QStringLiteral("Test_%1").arg(n), code);
+        object.insert(QStringLiteral("Meas_%1").arg(n), folder.relativeFilePath(measurement->Path()));
+    }
+    object.insert(QStringLiteral("Count"), n);
+    object.insert(QStringLiteral("ReportName"), Name());
+    WriteJsonDateTime(object, QStringLiteral("SaveDateTime"), Time);
+    if (!Comment.isEmpty())
+        object.insert(QStringLiteral("Comment"), Comment);
+    object.insert(QStringLiteral("Winding"), Winding);
+    object.insert(QStringLiteral("TransformerConstruction"), TransformerConstruction);
+    WriteBools(object, QStringLiteral("Phase"), Phase);
+    WriteBools(object, QStringLiteral("Test"), Test);
+}
+
+void TComplexReportLevel::ForgetMeasurement(const TDBLevel* measurement)
+{
+    for (auto it = Selection.begin(); it != Selection.end();) {
+        if (it->second == measurement)
+            it = Selection.erase(it);
+        else
+            ++it;
+    }
+}
+
+TComplexReportLevel* TComplexReportLevel::OnAdd()
+{
+    return CreateComplexReport(Parent(), this);
+}
+
+bool TComplexReportLevel::OnEdit()
+{
+    TDatabaseInUse inUse;
+    if (!IsWritable() || Path().isEmpty() || !DatabaseScreens.SelectReport)
+        return false;
+    if (!DatabaseScreens.SelectReport(OwnerWidget(), Parent(), this, this))
+        return true;
+    Time = WholeSeconds(QDateTime::currentDateTime());
+    return SaveToFile(Path());
+}
+
+bool TComplexReportLevel::OnView()
+{
+    TDatabaseInUse inUse;
+    if (DatabaseScreens.ShowReport)
+        DatabaseScreens.ShowReport(OwnerWidget(), Parent(), &Selection);
+    return true;
+}
+
+TComplexReportLevel* CreateComplexReport(TDBLevel* object, TComplexReportLevel* from)
+{
+    TDatabaseInUse inUse;
+    if (!object || !object->IsWritable() || object->Path().isEmpty() || !DatabaseScreens.SelectReport)
+        return nullptr;
+    TComplexReportLevel report(object, QString(), QString());
+    if (!DatabaseScreens.SelectReport(object->OwnerWidget(), object, from, &report))
+        return nullptr;
+    object->EnsureLoaded();
+    // Names carry whole seconds: never write over another report.
+    QDateTime time = WholeSeconds(QDateTime::currentDateTime());
+    QString path = TDBLevel::JoinPath(object, ReportFileName(time));
+    while (QFileInfo::exists(path) || object->FindChildByPath(path)) {
+        time = time.addSecs(1);
+        path = TDBLevel::JoinPath(object, ReportFileName(time));
+    }
+    report.SetReportPath(path);
+    report.Time = time;
+    if (!report.SaveToFile(path))
+        return nullptr;
+    auto* created = new TComplexReportLevel(object, path, report.Name());
+    object->AddChild(created);
+    return created;
+}

@@ -1,0 +1,149 @@
+#include "ObjectLevel.h"
+
+#include "ComplexReportLevel.h"
+#include "Constants.h"
+#include "DatabaseLevel.h"
+#include "DatabaseScreens.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+namespace {
+
+// The JSON object of a test folder's "settings.json" when it is a test
+// file (version 200).
+bool ReadTestSettings(const QString& path, QJsonObject& object)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return false;
+    object = document.object();
+    return ReadJsonInt(object, QStringLiteral("DeviceVersion")) == 200;
+}
+
+} // namespace
+
+TObjectLevel::TObjectLevel(TDBLevel* plant, const QString& folder, const QString& name)
+    : TDBLevel(plant, folder, name)
+{
+    IconName = QStringLiteral("tree_trans");
+    SetFlags(IsWritable() ? actAdd | actEdit | actDelete | actChoose | actArchive | actRestore
+                          : actChoose | actArchive);
+    if (!Path().isEmpty())
+        LoadFromFile(ObjectFilePath());
+}
+
+QString TObjectLevel::ObjectFilePath() const
+{
+    return JoinPath(Path(), ObjectFileName);
+}
+
+void TObjectLevel::FromJson(const QJsonObject& top)
+{
+    TObjectParams::FromJson(top);
+    m_Name = ReadJsonString(top, QStringLiteral("TechnologyIndex"));
+    Comment = ReadJsonString(top, QStringLiteral("Comment"));
+}
+
+void TObjectLevel::ToJson(QJsonObject& top)
+{
+    TObjectParams::ToJson(top);
+    top.insert(QStringLiteral("TechnologyIndex"), Name());
+    if (!Comment.isEmpty())
+        top.insert(QStringLiteral("Comment"), Comment);
+}
+
+bool TObjectLevel::SaveToDisk()
+{
+    if (!IsWritable() || Path().isEmpty())
+        return false;
+    if (!QFileInfo(Path()).isDir())
+        QDir().mkpath(Path());
+    if (!QFileInfo(Path()).isDir())
+        return false;
+    return SaveToFile(ObjectFilePath());
+}
+
+void TObjectLevel::LoadChildren()
+{
+    TDBLevel::LoadChildren();
+    if (Path().isEmpty())
+        return;
+    const QDir dir(Path());
+    // Tests first: the reports look their measurements up among them.
+    QDirIterator tests(Path(), {QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tests.hasNext()) {
+        tests.next();
+        const QString folder = tests.fileName();
+        QJsonObject settings;
+        if (ReadTestSettings(dir.filePath(folder + QLatin1Char('/') + SettingsFileName), settings))
+            AddChild(new TTestLevel(this, folder, folder, &settings));
+    }
+    QDirIterator reports(Path(), {ReportFilePattern}, QDir::Files);
+    while (reports.hasNext()) {
+        reports.next();
+        const QString file = reports.fileName();
+        AddChild(new TComplexReportLevel(this, file, file));
+    }
+}
+
+TTestLevel* TObjectLevel::OnAdd()
+{
+    TDatabaseInUse inUse;
+    if (!IsWritable() || !DatabaseScreens.ChooseTestKind)
+        return nullptr;
+    TTestLevel* result = nullptr;
+    DatabaseScreens.ChooseTestKind(OwnerWidget(), [this, &result](int testKind) {
+        auto* test = new TTestLevel(this, QString(), QString());
+        test->TestMode = testKind;
+        test->SetDefaults();
+        test->TestMode = testKind;
+        if (!test->OnEdit()) {
+            delete test;
+            return false; // the tests menu again
+        }
+        // The kind the setup panel settled on.
+        test->SetMethod(test->TestMode);
+        if (test->SaveToDisk()) {
+            AddChild(test);
+            result = test;
+        } else {
+            delete test;
+        }
+        return true;
+    });
+    return result;
+}
+
+bool TObjectLevel::OnEdit()
+{
+    TDatabaseInUse inUse;
+    if (!IsWritable() || !Parent() || !DatabaseScreens.EditPassport)
+        return false;
+    bool result = false;
+    const TObjectParams current = *this;
+    DatabaseScreens.EditPassport(OwnerWidget(), current, Name(), Comment, this,
+        [this, &result](const TObjectParams& passport, const QString& name, const QString& comment) {
+            if (name.isEmpty())
+                return false;
+            if (!Parent()->IsNameFree(this, name)) {
+                ShowNameTakenMessage(QStringLiteral("Исправить наименование"));
+                return false;
+            }
+            if (!Rename(name)) {
+                ShowRenameFailedMessage(Path());
+                return true;
+            }
+            passport.CopyTo(this);
+            Comment = comment;
+            result = SaveToDisk();
+            return true;
+        });
+    return result;
+}

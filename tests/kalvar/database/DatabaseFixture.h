@@ -1,0 +1,148 @@
+#pragma once
+
+// A small real database in a temporary data folder, and scripted stand-ins
+// for the screens that the level actions open.
+
+#include "MessageBoxes.h"
+#include "Settings.h"
+#include "database/DatabaseLevel.h"
+#include "database/DatabaseScreens.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace dbtest {
+
+inline bool writeBytes(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+inline bool writeJson(const QString& path, const QJsonObject& object)
+{
+    return writeBytes(path, QJsonDocument(object).toJson());
+}
+
+inline QJsonObject readJson(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+inline QString iso(const QDateTime& time)
+{
+    return time.toString(Qt::ISODate);
+}
+
+inline QJsonObject settingsWithMode(int testMode)
+{
+    return QJsonObject{{"MEAS", QJsonObject{{"TestMode", testMode}}}};
+}
+
+// Closes every styled box as soon as it shows, remembering title and text.
+class TBoxCloser
+{
+public:
+    TBoxCloser()
+    {
+        m_Timer.setInterval(5);
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            if (QMessageBox* box = ActiveMessageBox) {
+                Boxes << box->windowTitle() + " | " + box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_Timer.start();
+    }
+    QStringList Boxes;
+
+private:
+    QTimer m_Timer;
+};
+
+// A data folder with the tree loaded from it; the screens are cleared.
+class TDatabaseFixture
+{
+public:
+    TDatabaseFixture()
+    {
+        DatabaseScreens = TDatabaseScreens();
+        UserSettings.SelectedObjectPath.clear();
+        UserSettings.SelectedTestPath.clear();
+    }
+    ~TDatabaseFixture()
+    {
+        delete DatabaseRoot;
+        DatabaseRoot = nullptr;
+        DatabaseScreens = TDatabaseScreens();
+    }
+
+    QString data(const QString& relative = QString()) const
+    {
+        return relative.isEmpty() ? m_Dir.path() : m_Dir.filePath(relative);
+    }
+    QString base(const QString& relative = QString()) const
+    {
+        return relative.isEmpty() ? data("base") : data("base/" + relative);
+    }
+
+    bool load() { return ReloadDatabase(QDir(data()), &Owner); }
+    TDBLevel* baseLevel() const { return DatabaseRoot ? DatabaseRoot->ChildAt(0) : nullptr; }
+    TDBLevel* find(const QString& displayPathBelowBase) const
+    {
+        return DatabaseRoot->FindByDisplayPath(" » Kalvar » " + displayPathBelowBase);
+    }
+
+    bool makeObject(const QString& folder, const QString& technologyIndex, const QString& comment = QString(),
+                    const QJsonObject& passport = QJsonObject())
+    {
+        QJsonObject o{{"DeviceVersion", 200}, {"OBJECT", passport}};
+        if (!technologyIndex.isNull())
+            o.insert("TechnologyIndex", technologyIndex);
+        if (!comment.isEmpty())
+            o.insert("Comment", comment);
+        return writeJson(base(folder + "/object.json"), o);
+    }
+
+    bool makeTest(const QString& folder, const QString& name, int testMode, const QDateTime& saved,
+                  int version = 200)
+    {
+        QJsonObject o{{"DeviceVersion", version}, {"SETTINGS", settingsWithMode(testMode)},
+                      {"SaveDateTime", iso(saved)}};
+        if (!name.isNull())
+            o.insert("TestName", name);
+        return writeJson(base(folder + "/settings.json"), o);
+    }
+
+    bool makeMeasurement(const QString& path, int testMode, int methodId, const QString& comment = QString())
+    {
+        QJsonObject o{{"DeviceVersion", 200},
+                      {"SETTINGS", settingsWithMode(testMode)},
+                      {"RESULTS", QJsonObject{{"METHODID", methodId}}},
+                      {"SaveDateTime", "2020-01-01T00:00:00"}};
+        if (!comment.isEmpty())
+            o.insert("Comment", comment);
+        return writeJson(base(path), o);
+    }
+
+    QWidget Owner;
+
+private:
+    QTemporaryDir m_Dir;
+};
+
+} // namespace dbtest

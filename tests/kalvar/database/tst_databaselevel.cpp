@@ -1,0 +1,392 @@
+#include "DatabaseFixture.h"
+
+#include "database/ObjectLevel.h"
+#include "database/TestLevel.h"
+
+#include <QtTest>
+
+using namespace dbtest;
+
+namespace {
+
+QStringList names(TDBLevel* level)
+{
+    QStringList result;
+    for (TDBLevel* child : level->Children())
+        result << child->Name();
+    return result;
+}
+
+// The edit-name dialog answering with the given names in turn; Cancel when
+// they run out.
+struct TNameScript
+{
+    QStringList Answers;
+    QString Comment;
+    QStringList Shown; // name shown at each run
+    int Runs = 0;
+
+    void install()
+    {
+        DatabaseScreens.EditName = [this](QWidget* owner, const QString& name, const QString& comment,
+                                          const std::function<bool(const QString&, const QString&)>& accept) {
+            Owner = owner;
+            ShownComment = comment;
+            for (const QString& answer : std::as_const(Answers)) {
+                ++Runs;
+                Shown << name;
+                if (accept(answer, Comment.isNull() ? comment : Comment))
+                    return true;
+            }
+            return false;
+        };
+    }
+    QWidget* Owner = nullptr;
+    QString ShownComment;
+};
+
+} // namespace
+
+class tst_DatabaseLevel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartCreatesTheBaseFolder()
+    {
+        TDatabaseFixture db;
+        QVERIFY(!QFileInfo::exists(db.base()));
+        QVERIFY(db.load());
+        QVERIFY(DatabaseRoot);
+        QVERIFY(QFileInfo(db.base()).isDir());
+        QCOMPARE(DatabaseRoot->OwnerWidget(), &db.Owner);
+        QCOMPARE(DatabaseRoot->Depth(), 0);
+        QCOMPARE(DatabaseRoot->Flags(), 0);
+        QVERIFY(DatabaseRoot->IsWritable());
+        QVERIFY(!DatabaseRoot->SaveToDisk());
+        QCOMPARE(DatabaseRoot->ChildCount(), 1);
+        TDBLevel* base = db.baseLevel();
+        QCOMPARE(base->Name(), QString("Kalvar"));
+        QCOMPARE(base->DisplayPath(), QString(" » Kalvar"));
+        QCOMPARE(base->Path(), db.base());
+        QCOMPARE(base->Flags(), 3074);
+        QCOMPARE(base->IconName, QString("tree_norvex"));
+        QVERIFY(base->Expanded);
+        QCOMPARE(base->ChildCount(), 0);
+        QCOMPARE(base->OwnerWidget(), &db.Owner);
+        QVERIFY(!DatabaseRoot->CurrentObject);
+        QVERIFY(!DatabaseRoot->CurrentTest);
+    }
+
+    void reloadWithoutOwnerBeforeFirstLoadDoesNothing()
+    {
+        TDatabaseFixture db;
+        QVERIFY(!ReloadDatabase(QDir(db.data()), nullptr));
+        QVERIFY(!DatabaseRoot);
+        QVERIFY(!QFileInfo::exists(db.base()));
+    }
+
+    void whatEachFolderBecomes()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("Stray object", "Stray"));       // directly in base: not shown
+        QVERIFY(db.makeObject("Plant/obj-folder", "Т-1"));     // in a plant: an object
+        QVERIFY(QDir().mkpath(db.base("Plant/Sub/Deeper")));
+        QVERIFY(QDir().mkpath(db.base("Plant/.hidden")));
+        QVERIFY(QDir().mkpath(db.base("Another")));
+        QVERIFY(db.load());
+        TDBLevel* base = db.baseLevel();
+        QCOMPARE(names(base), (QStringList{"Another", "Plant"}));
+        TDBLevel* plant = base->FindChild("Plant");
+        QCOMPARE(typeid(*plant), typeid(TPlantLevel));
+        QCOMPARE(plant->Flags(), 3102);
+        QCOMPARE(plant->IconName, QString("tree_plant"));
+        QCOMPARE(names(plant), (QStringList{"Sub", "Т-1"}));
+        TDBLevel* object = plant->FindChild("т-1");
+        QCOMPARE(typeid(*object), typeid(TObjectLevel));
+        QCOMPARE(object->Path(), db.base("Plant/obj-folder"));
+        QCOMPARE(object->Depth(), 3);
+        QCOMPARE(typeid(*plant->FindChild("Sub")->FindChild("Deeper")), typeid(TPlantLevel));
+    }
+
+    void reloadKeepsTheCurrentSelection()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("P/O", "Obj"));
+        QVERIFY(db.makeTest("P/O/t1", "Test 1", 30, QDateTime(QDate(2024, 1, 1), QTime(10, 0))));
+        QVERIFY(db.load());
+        SelectCurrentByNames(" » Kalvar » P » Obj", "test 1");
+        QVERIFY(DatabaseRoot->CurrentObject);
+        QVERIFY(DatabaseRoot->CurrentTest);
+        TDatabaseLevel* root = DatabaseRoot;
+
+        QVERIFY(QDir().mkpath(db.base("New plant")));
+        QVERIFY(ReloadDatabase(QDir(db.data()), nullptr));
+        QCOMPARE(DatabaseRoot, root);
+        QCOMPARE(DatabaseRoot->OwnerWidget(), &db.Owner);
+        QVERIFY(db.baseLevel()->FindChild("New plant"));
+        QVERIFY(DatabaseRoot->CurrentObject);
+        QCOMPARE(DatabaseRoot->CurrentObject->DisplayPath(), QString(" » Kalvar » P » Obj"));
+        QCOMPARE(DatabaseRoot->CurrentTest->Name(), QString("Test 1"));
+        QCOMPARE(DatabaseRoot->CurrentTest->Parent(), DatabaseRoot->CurrentObject);
+        QVERIFY(db.baseLevel()->FindChild("P")->Expanded);
+        QVERIFY(DatabaseRoot->CurrentObject->Expanded);
+
+        // Gone from disk: nothing is current afterwards.
+        QVERIFY(QDir(db.base("P/O/t1")).removeRecursively());
+        ReloadDatabase(QDir(db.data()), nullptr);
+        QVERIFY(DatabaseRoot->CurrentObject);
+        QVERIFY(!DatabaseRoot->CurrentTest);
+        QVERIFY(QDir(db.base("P")).removeRecursively());
+        ReloadDatabase(QDir(db.data()), nullptr);
+        QVERIFY(!DatabaseRoot->CurrentObject);
+        QVERIFY(!DatabaseRoot->CurrentTest);
+    }
+
+    void firstLoadTakesTheSavedSelection()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("P/O", "Obj"));
+        QVERIFY(db.makeTest("P/O/t1", "Test 1", 47, QDateTime()));
+        QVERIFY(db.makeTest("P/O/t2", "Test 2", 47, QDateTime()));
+        UserSettings.SelectedObjectPath = " » Kalvar » P » Obj";
+        UserSettings.SelectedTestPath = "Test 2";
+        QVERIFY(db.load());
+        QCOMPARE(DatabaseRoot->CurrentObject->Name(), QString("Obj"));
+        QCOMPARE(DatabaseRoot->CurrentTest->Name(), QString("Test 2"));
+
+        // A path to something that is not an object selects nothing.
+        SelectCurrentByNames(" » Kalvar » P", "Test 2");
+        QVERIFY(!DatabaseRoot->CurrentObject);
+        QVERIFY(!DatabaseRoot->CurrentTest);
+        SelectCurrentByNames(" » Kalvar » P » Obj", "");
+        QVERIFY(DatabaseRoot->CurrentObject);
+        QVERIFY(!DatabaseRoot->CurrentTest);
+        SelectCurrentByNames("Kalvar » P » Obj", "Test 1");
+        QVERIFY(!DatabaseRoot->CurrentObject);
+    }
+
+    // A reload asked for while a screen works on levels waits until it is done.
+    void reloadWaitsForLevelsInUse()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("P/O", "Obj"));
+        QVERIFY(db.makeTest("P/O/t1", "Test 1", 30, QDateTime()));
+        QVERIFY(db.load());
+        SelectCurrentByNames(" » Kalvar » P » Obj", "Test 1");
+        TTestLevel* test = DatabaseRoot->CurrentTest;
+        TDBLevel* plant = db.find("P");
+        QVERIFY(QDir().mkpath(db.base("Later")));
+        {
+            TDatabaseInUse screen;
+            QVERIFY(!ReloadDatabase(QDir(db.data()), nullptr));
+            QCoreApplication::processEvents();
+            // Everything the screen holds is still there.
+            QCOMPARE(test->Name(), QString("Test 1"));
+            QCOMPARE(plant->ChildCount(), 1);
+            QCOMPARE(DatabaseRoot->CurrentTest, test);
+            QVERIFY(!db.baseLevel()->FindChild("Later"));
+        }
+        QVERIFY(!db.baseLevel()->FindChild("Later")); // not yet: from the event loop
+        QTRY_VERIFY_WITH_TIMEOUT(!TDatabaseInUse::HasPending(), 1000);
+        QVERIFY(db.baseLevel()->FindChild("Later"));
+        QCOMPARE(DatabaseRoot->CurrentTest->Name(), QString("Test 1"));
+    }
+
+    // A disconnection during an action's screen: the level is still alive
+    // when the screen returns, and the tree is rebuilt afterwards.
+    void reloadDuringAnActionScreen()
+    {
+        TDatabaseFixture db;
+        QVERIFY(QDir().mkpath(db.base("Plant")));
+        QVERIFY(db.load());
+        TDBLevel* plant = db.find("Plant");
+        TNameScript script;
+        script.Answers = {"Renamed"};
+        script.install();
+        auto inner = DatabaseScreens.EditName;
+        DatabaseScreens.EditName = [&](QWidget* owner, const QString& name, const QString& comment,
+                                       const std::function<bool(const QString&, const QString&)>& accept) {
+            ReloadDatabase(QDir(db.data()), nullptr);
+            return inner(owner, name, comment, accept);
+        };
+        QVERIFY(plant->RunAction(TDBLevel::actEdit));
+        QCOMPARE(plant->Name(), QString("Renamed"));
+        QTRY_VERIFY_WITH_TIMEOUT(!TDatabaseInUse::HasPending(), 1000);
+        QVERIFY(db.find("Renamed"));
+        QVERIFY(QFileInfo(db.base("Renamed")).isDir());
+    }
+
+    void addSubdivision()
+    {
+        TDatabaseFixture db;
+        QVERIFY(QDir().mkpath(db.base("Plant A")));
+        QVERIFY(db.load());
+        TBoxCloser boxes;
+        TNameScript script;
+        script.Answers = {"", "plant a", "..", "   ", "Новая/1"};
+        script.install();
+        TDBLevel* base = db.baseLevel();
+        QVERIFY(base->RunAction(TDBLevel::actAddSubdivision));
+        QCOMPARE(script.Runs, 5);
+        QCOMPARE(script.Owner, &db.Owner);
+        QCOMPARE(script.Shown.first(), QString());
+        QCOMPARE(boxes.Boxes, QStringList(3, "Новое наименование | Такое наименование уже есть !"));
+        QVERIFY(QFileInfo(db.base("Новая_1")).isDir());
+        QCOMPARE(names(base), (QStringList{"Plant A", "Новая/1"}));
+        TDBLevel* added = base->FindChild("Новая/1");
+        QCOMPARE(typeid(*added), typeid(TPlantLevel));
+        QCOMPARE(added->Path(), db.base("Новая_1"));
+
+        // Nested below a plant; Cancel adds nothing.
+        script.Answers = {"Sub"};
+        QVERIFY(added->OnAddSubdivision());
+        QVERIFY(QFileInfo(db.base("Новая_1/Sub")).isDir());
+        script.Answers = {};
+        QVERIFY(!added->OnAddSubdivision());
+        QCOMPARE(added->ChildCount(), 1);
+    }
+
+    void renamePlant()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("Plant A/O", "Obj"));
+        QVERIFY(db.makeTest("Plant A/O/t", "T", 30, QDateTime()));
+        QVERIFY(QDir().mkpath(db.base("Plant B")));
+        QVERIFY(db.load());
+        SelectCurrentByNames(" » Kalvar » Plant A » Obj", "T");
+        TBoxCloser boxes;
+        TNameScript script;
+        script.Comment = "note";
+        script.install();
+        TDBLevel* plant = db.find("Plant A");
+
+        // Unchanged name: shown again; a sibling's name: refused; letter case alone: renamed.
+        script.Answers = {"Plant A", "plant b", "PLANT A"};
+        QVERIFY(plant->RunAction(TDBLevel::actEdit));
+        QCOMPARE(script.Shown.first(), QString("Plant A"));
+        QCOMPARE(boxes.Boxes, QStringList{"Исправить наименование | Такое наименование уже есть !"});
+        QCOMPARE(plant->Name(), QString("PLANT A"));
+        QCOMPARE(plant->Comment, QString("note"));
+        QVERIFY(QFileInfo(db.base("PLANT A/O/t/settings.json")).isFile());
+        QCOMPARE(DatabaseRoot->CurrentTest->Path(), db.base("PLANT A/O/t"));
+
+        script.Answers = {"Станция: 2"};
+        QVERIFY(plant->OnEdit());
+        QCOMPARE(DatabaseRoot->CurrentObject->Path(), db.base("Станция_ 2/O"));
+        QCOMPARE(DatabaseRoot->CurrentObject->DisplayPath(), QString(" » Kalvar » Станция: 2 » Obj"));
+        QVERIFY(!QFileInfo::exists(db.base("PLANT A")));
+
+        script.Answers = {};
+        QVERIFY(!plant->OnEdit());
+        QCOMPARE(plant->Name(), QString("Станция: 2"));
+    }
+
+    void addObject()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("Plant/existing", "Т-1"));
+        QVERIFY(db.load());
+        TBoxCloser boxes;
+        QList<QStringList> answers = {{"", ""}, {"т-1", ""}, {"existing", ""}, {"Т-2/А", "Коммент"}};
+        int runs = 0;
+        bool newObjectShown = false;
+        DatabaseScreens.EditPassport = [&](QWidget*, const TObjectParams& passport, const QString& name,
+                                           const QString&, TObjectLevel* object,
+                                           const std::function<bool(const TObjectParams&, const QString&,
+                                                                    const QString&)>& accept) {
+            newObjectShown = !object && name.isEmpty() && passport.Windings == 2;
+            TObjectParams edited = passport;
+            edited.Windings = 3;
+            edited.Brand = "ТДТН";
+            for (const QStringList& a : std::as_const(answers)) {
+                ++runs;
+                if (accept(edited, a[0], a[1]))
+                    return true;
+            }
+            return false;
+        };
+        TDBLevel* plant = db.find("Plant");
+        QVERIFY(plant->RunAction(TDBLevel::actAdd));
+        QVERIFY(newObjectShown);
+        QCOMPARE(runs, 4);
+        QCOMPARE(boxes.Boxes, QStringList(2, "Новое наименование | Такое наименование уже есть !"));
+        const QJsonObject file = readJson(db.base("Plant/Т-2_А/object.json"));
+        QCOMPARE(file.value("TechnologyIndex").toString(), QString("Т-2/А"));
+        QCOMPARE(file.value("Comment").toString(), QString("Коммент"));
+        QCOMPARE(file.value("DeviceVersion").toInt(), 200);
+        QCOMPARE(file.value("OBJECT").toObject().value("Windings").toInt(), 3);
+        QCOMPARE(file.value("OBJECT").toObject().value("Brand").toString(), QString("ТДТН"));
+        auto* object = dynamic_cast<TObjectLevel*>(plant->FindChild("т-2/а"));
+        QVERIFY(object);
+        QCOMPARE(object->Windings, 3);
+
+        answers = {};
+        QCOMPARE(static_cast<TPlantLevel*>(plant)->OnAdd(), nullptr);
+    }
+
+    void actionsWithoutScreensDoNothing()
+    {
+        TDatabaseFixture db;
+        QVERIFY(QDir().mkpath(db.base("Plant")));
+        QVERIFY(db.load());
+        TDBLevel* plant = db.find("Plant");
+        QVERIFY(!plant->RunAction(TDBLevel::actAddSubdivision));
+        QVERIFY(!plant->RunAction(TDBLevel::actAdd));
+        QVERIFY(!plant->RunAction(TDBLevel::actEdit));
+        QVERIFY(!plant->RunAction(TDBLevel::actDelete));
+        QCOMPARE(plant->ChildCount(), 0);
+    }
+
+    void removingLevelsClearsTheSelection()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("P/O", "Obj"));
+        QVERIFY(db.makeTest("P/O/t1", "Test 1", 30, QDateTime()));
+        QVERIFY(db.makeTest("P/O/t2", "Test 2", 30, QDateTime()));
+        QVERIFY(db.makeObject("Q/O", "Other"));
+        QVERIFY(db.load());
+        SelectCurrentByNames(" » Kalvar » P » Obj", "Test 1");
+
+        // The current test: the object stays current.
+        QVERIFY(RemoveLevel(DatabaseRoot->CurrentTest));
+        QVERIFY(!QFileInfo::exists(db.base("P/O/t1")));
+        QVERIFY(DatabaseRoot->CurrentObject);
+        QVERIFY(!DatabaseRoot->CurrentTest);
+
+        // Another object: nothing changes.
+        SelectCurrentByNames(" » Kalvar » P » Obj", "Test 2");
+        QVERIFY(RemoveLevel(db.find("Q » Other")));
+        QVERIFY(DatabaseRoot->CurrentTest);
+
+        // The plant that holds the current object: both go.
+        QVERIFY(RemoveLevel(db.find("P")));
+        QVERIFY(!DatabaseRoot->CurrentObject);
+        QVERIFY(!DatabaseRoot->CurrentTest);
+        QVERIFY(!QFileInfo::exists(db.base("P")));
+        QVERIFY(QFileInfo(db.base("Q")).isDir());
+        TBoxCloser boxes;
+        QVERIFY(!RemoveLevel(db.baseLevel())); // never the base folder
+        QCOMPARE(boxes.Boxes.size(), 1);
+        QVERIFY(QFileInfo(db.base()).isDir());
+    }
+
+    void failedRemovalIsReported()
+    {
+        TDatabaseFixture db;
+        QVERIFY(QDir().mkpath(db.base("P")));
+        QVERIFY(db.load());
+        // A level whose path leads outside its parent's folder is refused.
+        auto* stray = new TPlantLevel(db.find("P"), "../..", "stray");
+        db.find("P")->AddChild(stray);
+        TBoxCloser boxes;
+        QVERIFY(!RemoveLevel(stray));
+        QCOMPARE(boxes.Boxes.size(), 1);
+        QVERIFY(boxes.Boxes.first().startsWith("Внимание! | Ошибка при удалении:\n"));
+        QVERIFY(QFileInfo(db.base("P")).isDir());
+        QVERIFY(TDBLevel::IsValid(stray));
+    }
+};
+
+QTEST_MAIN(tst_DatabaseLevel)
+#include "tst_databaselevel.moc"
