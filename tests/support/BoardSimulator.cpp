@@ -331,6 +331,7 @@ void TBoardSimulator::handle(QTcpSocket* socket, const TBoardRequest& request)
 
     int status = 200;
     int delayMs = 0;
+    bool hold = false;
     auto found = m_behaviours.find(path);
     if (found != m_behaviours.end() && found->times != 0) {
         TBoardBehaviour behaviour = *found;
@@ -348,6 +349,12 @@ void TBoardSimulator::handle(QTcpSocket* socket, const TBoardRequest& request)
             body = behaviour.rawBody;
         status = behaviour.httpStatus;
         delayMs = behaviour.delayMs;
+        hold = behaviour.hold;
+    }
+
+    if (hold) {
+        m_held << THeld {path, QPointer<QTcpSocket>(socket), status, body};
+        return;
     }
 
     if (delayMs <= 0) {
@@ -361,6 +368,32 @@ void TBoardSimulator::handle(QTcpSocket* socket, const TBoardRequest& request)
         else
             --m_inFlight;
     });
+}
+
+int TBoardSimulator::releaseHeld(const QString& path)
+{
+    int released = 0;
+    for (int i = 0; i < m_held.size();) {
+        if (m_held[i].path != path) {
+            ++i;
+            continue;
+        }
+        const THeld held = m_held.takeAt(i);
+        ++released;
+        if (held.socket && held.socket->state() == QAbstractSocket::ConnectedState)
+            answer(held.socket, held.status, held.body);
+        else
+            --m_inFlight;
+    }
+    return released;
+}
+
+int TBoardSimulator::heldCount(const QString& path) const
+{
+    int count = 0;
+    for (const THeld& held : m_held)
+        count += held.path == path ? 1 : 0;
+    return count;
 }
 
 void TBoardSimulator::answer(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& extraHeaders)

@@ -28,6 +28,7 @@ struct TBoardRequest
 struct TBoardBehaviour
 {
     int delayMs = 0;          // answer this late
+    bool hold = false;        // answer only on releaseHeld()
     bool closeEarly = false;  // close the connection without an answer
     bool hasRawBody = false;  // answer rawBody in place of the record
     QByteArray rawBody;
@@ -71,6 +72,9 @@ public:
 
     void setBehaviour(const QString& path, const TBoardBehaviour& behaviour);
     void clearBehaviours();
+    // Sends the answers held back on a path; returns how many there were.
+    int releaseHeld(const QString& path);
+    int heldCount(const QString& path) const;
 
     QList<TBoardRequest> requests() const { return m_requests; }
     QList<TBoardRequest> requests(const QString& path) const;
@@ -102,6 +106,14 @@ private:
     bool m_running = false;
     QMap<QString, TBoardBehaviour> m_behaviours;
     QList<TBoardRequest> m_requests;
+    struct THeld
+    {
+        QString path;
+        QPointer<QTcpSocket> socket;
+        int status;
+        QByteArray body;
+    };
+    QList<THeld> m_held;
     int m_inFlight = 0;
     int m_maxInFlight = 0;
 

@@ -25,6 +25,14 @@ TBoardBehaviour delayed(int ms, int times = -1)
     return b;
 }
 
+TBoardBehaviour held(int times = 1)
+{
+    TBoardBehaviour b;
+    b.hold = true;
+    b.times = times;
+    return b;
+}
+
 TBoardBehaviour rawBody(const QByteArray& body)
 {
     TBoardBehaviour b;
@@ -190,40 +198,48 @@ private Q_SLOTS:
     // not taken, the stop goes out next.
     void stopOvertakesStatusInFlight()
     {
-        board->setBehaviour("results", delayed(300));
+        link->SetTickInterval(0);
+        link->ServiceSkipTicks = 0;
+        board->setBehaviour("results", held());
         QSignalSpy results(link, &THardwareInterface::onGetMeasurementResultsStruct);
         QSignalSpy status(link, &THardwareInterface::onGetStatusStruct);
         QSignalSpy stopped(link, &THardwareInterface::onStopMeasurement);
         link->GetStatusStruct();
         link->GetMeasurementResultsStruct();
-        QTRY_COMPARE_WITH_TIMEOUT(board->requests().size(), 1, 5000);
+        link->Tick();
+        QTRY_COMPARE_WITH_TIMEOUT(board->heldCount("results"), 1, 5000);
         QCOMPARE(link->CurrentRequest, 12);
         link->MEAS_STATE = 3;
         QVERIFY(link->StopMeasurement());
         QCOMPARE(link->Requests.keys(), QList<int> {1});
         QCOMPARE(link->CurrentRequest, 0);
         QCOMPARE(link->MEAS_STATE, 3);
+
+        // The results answer arrives before the next service: not taken.
+        board->releaseHeld("results");
+        QTest::qWait(100);
+        QCOMPARE(results.size(), 0);
+        QCOMPARE(link->Requests.keys(), QList<int> {1});
+
+        link->Tick();
         QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 1, 5000);
         QCOMPARE(link->MEAS_STATE, 0);
-        QTest::qWait(400);
-        QCOMPARE(results.size(), 0);
+        link->Tick();
         QCOMPARE(status.size(), 0);
         QCOMPARE(board->requestPaths(), (QStringList {"results", "stop"}));
         QCOMPARE(board->requests("stop").first().method, QByteArray("POST"));
         QVERIFY(board->requests("stop").first().body.isEmpty());
     }
 
-    // A device request given up after 2000 ms (here 300) answers late, while
-    // a status request is in flight: the late answer is not the status.
+    // A device request is given up; its answer comes while the status
+    // request is in flight and is not taken for the status.
     void lateReplyIsNotTakenForAnother()
     {
-        // Device sent at 0, given up at the service tick after 600 ms, when
-        // the status goes out; the device answers at 900, the status at 1100+.
+        link->SetTickInterval(0);
+        link->ServiceSkipTicks = 0;
         link->NoRetries = true;
-        link->GiveUpMs = 600;
-        link->TransferTimeoutMs = 3000;
-        board->setBehaviour("device", delayed(900, 1));
-        board->setBehaviour("status", delayed(500, 1));
+        board->setBehaviour("device", held());
+        board->setBehaviour("status", held());
         QList<int> serials;
         connect(link, &THardwareInterface::onGetStatusStruct, this,
                 [&serials](TStatusStruct* s) { serials << s->Serial; });
@@ -231,14 +247,55 @@ private Q_SLOTS:
         QSignalSpy errors(link, &THardwareInterface::onError);
         link->GetDeviceStruct();
         link->GetStatusStruct();
+        link->Tick();
+        QTRY_COMPARE_WITH_TIMEOUT(board->heldCount("device"), 1, 5000);
+        link->GiveUpMs = 0;
+        link->Tick();
+        QCOMPARE(link->CurrentRequest, 14);
+        QTRY_COMPARE_WITH_TIMEOUT(board->heldCount("status"), 1, 5000);
+
+        board->releaseHeld("device");
+        QTest::qWait(100);
+        QCOMPARE(serials.size(), 0);
+        QCOMPARE(device.size(), 0);
+        QCOMPARE(link->CurrentRequest, 14);
+
+        board->releaseHeld("status");
         QTRY_COMPARE_WITH_TIMEOUT(serials.size(), 1, 5000);
         QCOMPARE(serials.first(), 1234);
-        QTest::qWait(400);
-        QCOMPARE(serials.size(), 1);
         QCOMPARE(device.size(), 0);
         QCOMPARE(errors.size(), 0);
         QCOMPARE(link->Device.DEVICETYPE, QStringLiteral("Kalvar"));
         QCOMPARE(board->requestPaths(), (QStringList {"device", "status"}));
+    }
+
+    // A late error of a forgotten request is reported and leaves the
+    // request in flight alone.
+    void lateErrorKeepsRequestInFlight()
+    {
+        link->SetTickInterval(0);
+        link->ServiceSkipTicks = 0;
+        link->NoRetries = true;
+        TBoardBehaviour failing = held();
+        failing.httpStatus = 500;
+        board->setBehaviour("device", failing);
+        board->setBehaviour("status", held());
+        QSignalSpy errors(link, &THardwareInterface::onError);
+        QSignalSpy status(link, &THardwareInterface::onGetStatusStruct);
+        link->GetDeviceStruct();
+        link->GetStatusStruct();
+        link->Tick();
+        QTRY_COMPARE_WITH_TIMEOUT(board->heldCount("device"), 1, 5000);
+        link->GiveUpMs = 0;
+        link->Tick();
+        QTRY_COMPARE_WITH_TIMEOUT(board->heldCount("status"), 1, 5000);
+        board->releaseHeld("device");
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
+        QCOMPARE(errors[0][0].value<QNetworkReply::NetworkError>(), QNetworkReply::InternalServerError);
+        QCOMPARE(link->CurrentRequest, 14);
+        QVERIFY(link->Requests.contains(14));
+        board->releaseHeld("status");
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 5000);
     }
 
     // A silent board with retries off: each request goes out once; the next
