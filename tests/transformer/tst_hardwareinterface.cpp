@@ -231,6 +231,32 @@ private Q_SLOTS:
         QVERIFY(board->requests("stop").first().body.isEmpty());
     }
 
+    // A lower kind queued meanwhile is sent at the next service; the
+    // overtaken request stays queued and goes out again afterwards.
+    void lowerKindOvertakes()
+    {
+        link->SetTickInterval(0);
+        link->ServiceSkipTicks = 0;
+        board->setBehaviour("status", held());
+        QList<int> serials;
+        connect(link, &THardwareInterface::onGetStatusStruct, this,
+                [&serials](TStatusStruct* s) { serials << s->Serial; });
+        QSignalSpy device(link, &THardwareInterface::onGetDeviceStruct);
+        link->GetStatusStruct();
+        link->Tick();
+        QTRY_COMPARE_WITH_TIMEOUT(board->heldCount("status"), 1, 5000);
+        link->GetDeviceStruct();
+        link->Tick();
+        QCOMPARE(link->CurrentRequest, 8);
+        board->releaseHeld("status");
+        QTRY_COMPARE_WITH_TIMEOUT(device.size(), 1, 5000);
+        QCOMPARE(serials.size(), 0);
+        QCOMPARE(link->Requests.keys(), QList<int> {14});
+        link->Tick();
+        QTRY_COMPARE_WITH_TIMEOUT(serials.size(), 1, 5000);
+        QCOMPARE(board->requestPaths(), (QStringList {"status", "device", "status"}));
+    }
+
     // A device request is given up; its answer comes while the status
     // request is in flight and is not taken for the status.
     void lateReplyIsNotTakenForAnother()
