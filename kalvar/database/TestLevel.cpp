@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 namespace {
 
@@ -32,6 +34,18 @@ int KindOfTag(const QString& tag)
         {QStringLiteral("user"), TDevice::ttUser}, {QStringLiteral("unknown"), 0},
     };
     return kinds.value(tag, -1);
+}
+
+// The file's JSON object (empty when it is no object); false when it
+// cannot be opened.
+bool ReadJsonFile(const QString& path, QJsonObject& object)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    object = document.isObject() ? document.object() : QJsonObject();
+    return true;
 }
 
 } // namespace
@@ -160,7 +174,9 @@ void TTestLevelBase::LoadChildren()
         const int kind = ParseMeasurementFileName(file, &time);
         if (kind < 0)
             continue;
-        auto* measurement = new TMeasurementLevel(this, file);
+        QJsonObject content;
+        const bool read = ReadJsonFile(JoinPath(Path(), file), content);
+        auto* measurement = new TMeasurementLevel(this, file, read ? &content : nullptr);
         if (kind == TDevice::ttUser) {
             if (!IsUserKind(measurement->TestMode))
                 measurement->TestMode = TDevice::ttUser;
