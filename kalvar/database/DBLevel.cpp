@@ -549,15 +549,12 @@ bool TDatabaseInUse::RunWhenFree(std::function<void()> work)
 {
     if (!work)
         return false;
-    if (UseCount == 0 && !PendingWork) {
+    if (UseCount == 0) {
+        PendingWork = nullptr; // superseded
         work();
         return true;
     }
     PendingWork = std::move(work);
-    if (UseCount == 0 && !PendingPosted) {
-        PendingPosted = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), &TDatabaseInUse::RunPending);
-    }
     return false;
 }
 

@@ -186,8 +186,9 @@ public:
     TDatabaseInUse& operator=(const TDatabaseInUse&) = delete;
 
     static bool IsActive();
-    // Runs work now when nothing is in use; otherwise keeps it (the latest
-    // replaces an earlier one) until the last use has ended. True when run now.
+    // Runs work now when nothing is in use (an earlier waiting one is
+    // dropped); otherwise keeps it, the latest replacing an earlier one,
+    // until the last use has ended. True when run now.
     static bool RunWhenFree(std::function<void()> work);
     static bool HasPending();
 

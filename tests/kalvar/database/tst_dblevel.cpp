@@ -741,6 +741,17 @@ private Q_SLOTS:
             QCOMPARE(runs, 101);
         }
         QTRY_COMPARE_WITH_TIMEOUT(runs, 102, 1000);
+
+        // Asked for again once free, before the waiting one ran: the new one runs at once, alone.
+        {
+            TDatabaseInUse use;
+            TDatabaseInUse::RunWhenFree([&runs] { runs += 1000; });
+        }
+        QVERIFY(TDatabaseInUse::RunWhenFree([&runs] { ++runs; }));
+        QCOMPARE(runs, 103);
+        QVERIFY(!TDatabaseInUse::HasPending());
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 103);
     }
 
     void compare()
