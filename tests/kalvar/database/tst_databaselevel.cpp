@@ -1,9 +1,13 @@
 #include "DatabaseFixture.h"
 
+#include "database/ComplexReportLevel.h"
+#include "database/MeasurementLevel.h"
 #include "database/ObjectLevel.h"
 #include "database/TestLevel.h"
 
 #include <QtTest>
+
+#include <functional>
 
 using namespace dbtest;
 
@@ -369,6 +373,45 @@ private Q_SLOTS:
         QVERIFY(!RemoveLevel(db.baseLevel())); // never the base folder
         QCOMPARE(boxes.Boxes.size(), 1);
         QVERIFY(QFileInfo(db.base()).isDir());
+    }
+
+    // Every level takes its parent's writability, and its actions from it.
+    void flagsFollowWritability()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.load());
+        TDBLevel readOnly(nullptr, QString(), QString()); // a parent that is not writable
+        QVERIFY(!readOnly.IsWritable());
+        TDBLevel* writable = db.baseLevel();
+        struct TCase
+        {
+            const char* name;
+            std::function<TDBLevel*(TDBLevel*)> make;
+            int writableFlags;
+            int readOnlyFlags;
+        };
+        const QList<TCase> cases = {
+            {"plant", [](TDBLevel* p) { return new TPlantLevel(p, "x", "x"); }, 3102, 1024},
+            {"object", [](TDBLevel* p) { return new TObjectLevel(p, "x", "x"); }, 3164, 1088},
+            {"test base", [](TDBLevel* p) { return new TTestLevelBase(p, "x", "x"); }, 3160, 1088},
+            {"test", [](TDBLevel* p) { return new TTestLevel(p, "x", "x"); }, 3160, 1088},
+            {"measurement base", [](TDBLevel* p) { return new TMeasurementLevelBase(p, "m.json"); }, 3184, 1120},
+            {"measurement", [](TDBLevel* p) { return new TMeasurementLevel(p, "m.json"); }, 3192, 1120},
+            {"report", [](TDBLevel* p) { return new TComplexReportLevel(p, "r.json", "r"); }, 92, 64},
+        };
+        for (const TCase& c : cases) {
+            std::unique_ptr<TDBLevel> w(c.make(writable));
+            std::unique_ptr<TDBLevel> r(c.make(&readOnly));
+            QVERIFY2(w->Flags() == c.writableFlags, c.name);
+            QVERIFY2(r->Flags() == c.readOnlyFlags, c.name);
+            QVERIFY2(!r->IsWritable(), c.name);
+            for (int flag : {2, 4, 8, 32, 64})
+                QVERIFY2(!r->RunAction(flag), c.name);
+            QVERIFY2(!r->SaveToDisk(), c.name);
+        }
+        // A read-only base folder keeps only the archive action.
+        TProgLevel base(&readOnly, db.data("nowhere"), "Kalvar");
+        QCOMPARE(base.Flags(), 1024);
     }
 
     void failedRemovalIsReported()
