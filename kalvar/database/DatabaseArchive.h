@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+class QZipWriter;
+QT_END_NAMESPACE
+
+class QWidget;
+class TDBLevel;
+
+// Database archives: zip files whose entry names start with "base/", the
+// database folder's name, so that an archive of one measurement and one of
+// the whole base restore into the same place.
+
+// Writes the archive of the level's branch: for the base level the whole
+// database folder; otherwise the folders on the way down, the "object.json"
+// of an object on the way, and the level's folder in full (or, for a
+// measurement or complex report, its file and the "settings.json" beside
+// it). The file is replaced only when complete. A file that can't be read
+// or an archive that can't be written (missing or full stick) is shown to
+// the operator and answers false.
+bool ArchiveDatabase(const QString& zipPath, TDBLevel* level, QWidget* owner);
+
+// Puts an archive back into the database folder, merging: files the
+// archive doesn't hold stay. When an entry would replace something that
+// exists, asks "Перезаписать данные?" once; anything but Yes writes
+// nothing. Never writes outside the database folder: absolute names, ".."
+// components, link entries and targets that resolve outside it are
+// refused. Files are written atomically, readable and writable by the
+// owner and readable by others, whatever modes the archive holds. False
+// when the archive can't be read (shown to the operator). The caller
+// reloads the tree.
+bool RestoreDatabase(const QString& zipPath, QWidget* owner);
+
+// The path below the database folder: drops a leading "base/", else
+// everything up to and including the first "/base/"; "base" alone (the
+// folder's own entry) becomes empty.
+void CutToBase(QString& path);
+
+// The cleaned path of a + "/" + b.
+QString JoinCleanPath(const QString& a, const QString& b);
+
+// Adds sourceFolder/name as archiveFolder/name when the file exists; a
+// missing file is skipped. False (and shown) when it can't be read.
+bool ZipAddFile(QZipWriter& writer, const QString& archiveFolder, const QString& sourceFolder,
+                const QString& name);
+
+// Adds every visible folder and file below sourceFolder under
+// archiveFolder. Unreadable files are shown one by one and skipped; false
+// when there was one.
+bool ZipAddFolder(QZipWriter& writer, const QString& archiveFolder, const QString& sourceFolder);

@@ -1,0 +1,363 @@
+#include "SampleDatabase.h"
+
+#include "database/DatabaseArchive.h"
+#include "database/DatabaseLevel.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <private/qzipreader_p.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace sample;
+
+namespace {
+
+// Every file below folder (hidden ones too) with its content.
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+QStringList Prefixed(const QStringList& names)
+{
+    QStringList result;
+    for (const QString& name : names)
+        result << QStringLiteral("base/") + name;
+    result.sort();
+    return result;
+}
+
+bool RunPython(const QString& script, const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+int ModeBits(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+} // namespace
+
+class tst_DatabaseArchive : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<dbtest::TDatabaseFixture> m_Db;
+    QTemporaryDir m_Out; // stands in for the USB stick
+
+    TDBLevel* Level(const QString& displayPath) { return m_Db->find(displayPath); }
+    QString Archive(const QString& name) const { return m_Out.filePath(name); }
+    QString Reload()
+    {
+        ReloadDatabase(QDir(m_Db->data()), nullptr);
+        return QString();
+    }
+
+private slots:
+    void init()
+    {
+        m_Db = std::make_unique<dbtest::TDatabaseFixture>();
+        QVERIFY(Build(*m_Db));
+        UseDataFolder(*m_Db);
+        QVERIFY(m_Db->load());
+    }
+    void cleanup() { m_Db.reset(); }
+
+    void cutToBase_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("leading base") << "base/P/O" << "P/O";
+        QTest::newRow("inner base") << "x/y/base/P" << "P";
+        QTest::newRow("first inner base") << "x/base/P/base/Q" << "P/base/Q";
+        QTest::newRow("base folder's own entry") << "base" << "";
+        QTest::newRow("no base") << "P/O/object.json" << "P/O/object.json";
+        QTest::newRow("base as a name part") << "database/P" << "database/P";
+    }
+    void cutToBase()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, cut);
+        CutToBase(path);
+        QCOMPARE(path, cut);
+    }
+
+    // The entries of each kind of branch, as an independent tool lists them.
+    void archiveEntries_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QStringList>("entries");
+        const QString t1 = T1Folder + QLatin1Char('/');
+        const QString bushings = t1 + Bushings + QLatin1Char('/');
+        const QString t2 = T2Folder + QLatin1Char('/');
+        QTest::newRow("base") << QString() << Prefixed({
+            North + "/", t1, t1 + "object.json", bushings, bushings + Meas1, bushings + Meas2, bushings + Meas3,
+            bushings + "settings.json", t1 + Windings + "/", t1 + Windings + "/settings.json", t1 + Report,
+            North + "/" + North + "/", t2, t2 + "object.json", t2 + Insulation + "/",
+            t2 + Insulation + "/settings.json", South + "/", T3Folder + "/", T3Folder + "/object.json"});
+        QTest::newRow("plant") << South << Prefixed({South + "/", T3Folder + "/", T3Folder + "/object.json"});
+        // Of the outer plant of the same name only its folder goes in.
+        QTest::newRow("sub-plant of the same name") << North + " » " + North << Prefixed({
+            North + "/", North + "/" + North + "/", t2, t2 + "object.json", t2 + Insulation + "/",
+            t2 + Insulation + "/settings.json"});
+        QTest::newRow("test") << North + " » " + T1 + " » " + Windings << Prefixed({
+            North + "/", t1, t1 + "object.json", t1 + Windings + "/", t1 + Windings + "/settings.json"});
+        QTest::newRow("measurement") << North + " » " + T1 + " » " + Bushings + " » #2" << Prefixed({
+            North + "/", t1, t1 + "object.json", bushings, bushings + Meas2, bushings + "settings.json"});
+    }
+    void archiveEntries()
+    {
+        QFETCH(QString, level);
+        QFETCH(QStringList, entries);
+        TDBLevel* target = m_Db->baseLevel();
+        if (!level.isEmpty()) {
+            const QStringList parts = level.split(" » #");
+            target = Level(parts.first());
+            if (target && parts.size() > 1)
+                target = target->ChildAt(parts.at(1).toInt() - 1);
+        }
+        QVERIFY(target);
+
+        TBoxAnswerer boxes;
+        const QString zip = Archive(QStringLiteral("base_20240307_120000.zip"));
+        QVERIFY(ArchiveDatabase(zip, target, nullptr));
+        QCOMPARE(boxes.Boxes, QStringList());
+        QCOMPARE(ZipInfoNames(zip), entries);
+
+        // The files hold the bytes on disk.
+        QZipReader reader(zip);
+        for (const QZipReader::FileInfo& entry : reader.fileInfoList()) {
+            if (!entry.isFile)
+                continue;
+            QString below = entry.filePath;
+            CutToBase(below);
+            QFile source(m_Db->base(below));
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QCOMPARE(reader.fileData(entry.filePath), source.readAll());
+        }
+    }
+
+    void archiveFailures()
+    {
+        TDBLevel* base = m_Db->baseLevel();
+        {
+            // No stick: the folder of the file is missing.
+            TBoxAnswerer boxes;
+            const QString zip = Archive(QStringLiteral("gone/base.zip"));
+            QVERIFY(!ArchiveDatabase(zip, base, nullptr));
+            QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Ошибка при записи архива:\n" + zip});
+        }
+        {
+            // A file that can't be read is named, the rest is archived.
+            QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), m_Db->base(South + "/broken.json")));
+            TBoxAnswerer boxes;
+            const QString zip = Archive(QStringLiteral("partial.zip"));
+            QVERIFY(!ArchiveDatabase(zip, base, nullptr));
+            QCOMPARE(boxes.Boxes,
+                     QStringList{"Внимание! | Не могу прочитать файл " + m_Db->base(South + "/broken.json")});
+            QVERIFY(ZipInfoNames(zip).contains("base/" + T3Folder + "/object.json"));
+            QFile::remove(m_Db->base(South + "/broken.json"));
+        }
+        {
+            // A full stick: writing stops part way. An older archive of the
+            // same name stays as it was.
+            const QString zip = Archive(QStringLiteral("full.zip"));
+            QVERIFY(dbtest::writeBytes(zip, "old"));
+            QByteArray noise(256 * 1024, '\0');
+            for (char& c : noise)
+                c = char(QRandomGenerator::global()->generate());
+            QVERIFY(dbtest::writeBytes(m_Db->base(South + "/noise.bin"), noise));
+
+            TBoxAnswerer boxes;
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit old {};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+            rlimit small = old;
+            small.rlim_cur = 64 * 1024;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const bool result = ArchiveDatabase(zip, base, nullptr);
+            setrlimit(RLIMIT_FSIZE, &old);
+            QVERIFY(!result);
+            QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Ошибка при записи архива:\n" + zip});
+            QFile file(zip);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("old"));
+            QCOMPARE(QDir(m_Out.path()).entryList({"full.zip*"}, QDir::Files), QStringList{"full.zip"});
+        }
+    }
+
+    // The whole base into an empty database: nothing is asked, everything
+    // but the hidden files comes back.
+    void restoreIntoEmptyBase()
+    {
+        const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
+        const QString zip = Archive(QStringLiteral("all.zip"));
+        QVERIFY(ArchiveDatabase(zip, m_Db->baseLevel(), nullptr));
+
+        QVERIFY(QDir(m_Db->base()).removeRecursively());
+        Reload();
+        TBoxAnswerer boxes;
+        QVERIFY(RestoreDatabase(zip, nullptr));
+        QCOMPARE(boxes.Boxes, QStringList());
+
+        QMap<QString, QByteArray> expected = before;
+        expected.remove(North + "/.lock");
+        expected.remove(".trash/old.json");
+        QCOMPARE(Snapshot(m_Db->base()), expected);
+        for (const QString& file : expected.keys())
+            QCOMPARE(ModeBits(m_Db->base(file)), 0644);
+    }
+
+    void restoreOverExistingTest_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+        QTest::newRow("closed from outside") << 0 << false;
+    }
+    void restoreOverExistingTest()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, written);
+        const QString folder = T1Folder + QLatin1Char('/') + Bushings;
+        const QString zip = Archive(QStringLiteral("test.zip"));
+        QVERIFY(ArchiveDatabase(zip, Level(North + " » " + T1 + " » " + Bushings), nullptr));
+        const QMap<QString, QByteArray> archived = Snapshot(m_Db->base());
+
+        QVERIFY(dbtest::writeBytes(m_Db->base(folder + "/settings.json"), "changed"));
+        QVERIFY(QFile::remove(m_Db->base(folder + "/" + Meas1)));
+        QVERIFY(dbtest::writeBytes(m_Db->base(folder + "/measurement_20240306_080000_freqfix.json"), "{}"));
+        const QMap<QString, QByteArray> changed = Snapshot(m_Db->base());
+
+        TBoxAnswerer boxes(answer);
+        QVERIFY(RestoreDatabase(zip, nullptr));
+        QCOMPARE(boxes.Boxes, QStringList{"Потверждение | Перезаписать данные?"});
+        QMap<QString, QByteArray> expected = changed;
+        if (written) {
+            // Merged: the archive's files are back, the newer file stays.
+            expected[folder + "/settings.json"] = archived.value(folder + "/settings.json");
+            expected[folder + "/" + Meas1] = archived.value(folder + "/" + Meas1);
+        }
+        QCOMPARE(Snapshot(m_Db->base()), expected);
+    }
+
+    // An archive made by Info-ZIP, with its entry for the base folder itself.
+    void restoreInfoZipArchive()
+    {
+        QTemporaryDir source;
+        const QString object = QStringLiteral("base/ПС Восточная/ТРДН-25000_110/");
+        QVERIFY(dbtest::writeJson(source.filePath(object + "object.json"),
+                                  QJsonObject{{"DeviceVersion", 200}, {"TechnologyIndex", "ТРДН-25000/110"}}));
+        QProcess zip;
+        zip.setWorkingDirectory(source.path());
+        zip.start(QStringLiteral("zip"), {QStringLiteral("-qr"), Archive(QStringLiteral("info.zip")),
+                                          QStringLiteral("base")});
+        QVERIFY(zip.waitForFinished(10000));
+        QCOMPARE(zip.exitCode(), 0);
+        QVERIFY(ZipInfoNames(Archive(QStringLiteral("info.zip"))).contains("base/"));
+
+        TBoxAnswerer boxes;
+        QVERIFY(RestoreDatabase(Archive(QStringLiteral("info.zip")), nullptr));
+        QCOMPARE(boxes.Boxes, QStringList());
+        QCOMPARE(dbtest::readJson(m_Db->base(QStringLiteral("ПС Восточная/ТРДН-25000_110/object.json")))
+                     .value("TechnologyIndex").toString(),
+                 QStringLiteral("ТРДН-25000/110"));
+        QVERIFY(!QFileInfo::exists(m_Db->base(QStringLiteral("base"))));
+
+        Reload();
+        QVERIFY(Level(QStringLiteral("ПС Восточная » ТРДН-25000/110")));
+    }
+
+    // Nothing of a hostile archive lands outside the database folder, no
+    // link is made, and the files that are restored are plain readable files.
+    void restoreHostileArchive()
+    {
+        QTemporaryDir outside;
+        const QString base = m_Db->base();
+        QVERIFY(QFile::link(outside.path(), m_Db->base(QStringLiteral("out"))));
+        const QString script = QStringLiteral(
+            "import sys, zipfile\n"
+            "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+            "def add(name, data, mode=None):\n"
+            "    info = zipfile.ZipInfo(name)\n"
+            "    if mode is not None: info.external_attr = mode << 16\n"
+            "    z.writestr(info, data)\n"
+            "add('../evil1.txt', 'x')\n"
+            "add('base/../../evil2.txt', 'x')\n"
+            "add(sys.argv[2] + '/evil3.txt', 'x')\n"
+            "add('base/P/../../evil4.txt', 'x')\n"
+            "add('base/link', sys.argv[2], 0o120777)\n"
+            "add('base/link/evil5.txt', 'x')\n"
+            "add('base/out/evil6.txt', 'x')\n"
+            "add('base/H/zero.json', '{}', 0o100000)\n"
+            "add('base/H/suid.json', '{}', 0o104777)\n"
+            "add('base/H/exec.json', '{}', 0o100777)\n"
+            "add('base/H/D/', '', 0o040000)\n"
+            "z.close()\n");
+        const QString zip = Archive(QStringLiteral("hostile.zip"));
+        QVERIFY(RunPython(script, {zip, outside.path()}));
+
+        // An existing file without any permission is replaced readable.
+        QVERIFY(dbtest::writeBytes(base + "/H/exec.json", "old"));
+        QVERIFY(QFile::setPermissions(base + "/H/exec.json", QFileDevice::Permissions()));
+
+        const QStringList dataBefore = QDir(m_Db->data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList aboveBefore =
+            QDir(QFileInfo(m_Db->data()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        TBoxAnswerer boxes;
+        QVERIFY(RestoreDatabase(zip, nullptr));
+        QCOMPARE(boxes.Boxes, QStringList{"Потверждение | Перезаписать данные?"});
+
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(m_Db->data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), dataBefore);
+        QCOMPARE(QDir(QFileInfo(m_Db->data()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 aboveBefore);
+        // Absolute and climbing names are not taken in below the base
+        // either; a plain name under a refused link is an ordinary folder.
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList({".trash", "H", "link", "out", North, South}));
+        QVERIFY(!QFileInfo(base + "/link").isSymLink());
+        QVERIFY(QFileInfo(base + "/out").isSymLink());
+        for (const QString& name : QStringList{"zero.json", "suid.json", "exec.json"})
+            QCOMPARE(ModeBits(base + "/H/" + name), 0644);
+        QVERIFY(QFileInfo(base + "/H/D").isDir());
+        QVERIFY(QFileInfo(base + "/H/D").isReadable());
+    }
+
+    void restoreUnreadableArchive()
+    {
+        const QString notZip = Archive(QStringLiteral("notes.zip"));
+        QVERIFY(dbtest::writeBytes(notZip, "not an archive"));
+        const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
+        for (const QString& path : {notZip, Archive(QStringLiteral("missing.zip"))}) {
+            TBoxAnswerer boxes;
+            QVERIFY(!RestoreDatabase(path, nullptr));
+            QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Не могу прочитать файл " + path});
+        }
+        QCOMPARE(Snapshot(m_Db->base()), before);
+    }
+};
+
+QTEST_MAIN(tst_DatabaseArchive)
+#include "tst_databasearchive.moc"
