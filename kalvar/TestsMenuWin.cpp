@@ -36,6 +36,8 @@ QToolButton* MakeKindButton(QWidget* parent, const char* name, const QString& pi
     button->setIconSize(QSize(280, 130));
     button->setAutoRaise(false);
     button->setText(text);
+    // The four choices share one width, whatever their texts.
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return button;
 }
 
@@ -92,6 +94,7 @@ void TTestsMenuWin::SetupForm()
     setWindowModality(Qt::WindowModal);
     resize(812, 525);
     setWindowTitle(QStringLiteral("Выберите Тест"));
+    setWhatsThis(QStringLiteral("Выбор испытания"));
 
     verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));

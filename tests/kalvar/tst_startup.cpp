@@ -1,0 +1,167 @@
+// The real kalvar executable, started from a program folder of its own with
+// the board emulation on, the data folder in a temporary place and the
+// command fakes on PATH.
+
+#include "FakeCommands.h"
+#include "SingleInstanceGuard.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Key = QStringLiteral("kalvar_single_instance_app");
+
+QString BuiltKalvar()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& relative : {QStringLiteral("../kalvar"), QStringLiteral("../../kalvar")}) {
+        const QFileInfo candidate(here.filePath(relative));
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.canonicalFilePath();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    QString m_kalvar;
+    QString m_unshare;
+    std::unique_ptr<TFakeCommands> m_fakes;
+    QList<QProcess*> m_processes;
+
+    QString dataDir() const { return m_root.filePath(QStringLiteral("data")); }
+
+    // isolated: in a network namespace of its own (loopback only, down), so
+    // that the remote-control server it opens on every address reaches
+    // nothing.
+    QProcess* start(bool isolated)
+    {
+        auto* process = new QProcess(this);
+        process->setWorkingDirectory(m_root.filePath(QStringLiteral("program")));
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        m_processes << process;
+        if (isolated)
+            process->start(m_unshare, {QStringLiteral("-rn"), m_kalvar});
+        else
+            process->start(m_kalvar, {});
+        return process;
+    }
+
+    static bool otherInstanceRunning()
+    {
+        SingleInstanceGuard probe(Key);
+        return probe.IsOtherInstanceRunning();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString built = BuiltKalvar();
+        if (built.isEmpty())
+            QFAIL("the kalvar executable is not built beside the tests");
+        QVERIFY(m_root.isValid());
+        QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("program")));
+        QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("data")));
+        // The program folder is the executable's own: a copy, not a link.
+        m_kalvar = m_root.filePath(QStringLiteral("program/kalvar"));
+        QVERIFY(QFile::copy(built, m_kalvar));
+        QVERIFY(QFile::setPermissions(m_kalvar, QFile::permissions(built)));
+        const QJsonObject config {{"DeviceVersion", 200}, {"EmulateHardware", 1}, {"IsRemoteDB", true},
+                                  {"DBPath", dataDir()}};
+        QFile file(m_root.filePath(QStringLiteral("program/config.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(config).toJson());
+        file.close();
+
+        // Found before the fakes take over PATH.
+        m_unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (!m_unshare.isEmpty()) {
+            QProcess probe;
+            probe.start(m_unshare, {QStringLiteral("-rn"), QStringLiteral("/bin/true")});
+            if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+                m_unshare.clear();
+        }
+        m_fakes = std::make_unique<TFakeCommands>();
+        QVERIFY(m_fakes->isValid());
+        QVERIFY(!otherInstanceRunning());
+    }
+
+    void cleanup()
+    {
+        for (QProcess* process : std::as_const(m_processes)) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+            delete process;
+        }
+        m_processes.clear();
+    }
+
+    void cleanupTestCase() { m_fakes.reset(); }
+
+    // Another instance holds the guard: kalvar ends at once with 0, before
+    // it builds anything.
+    void secondStartEndsAtOnceWithZero()
+    {
+        SingleInstanceGuard first(Key);
+        QVERIFY(first.Acquire());
+        QElapsedTimer clock;
+        clock.start();
+        QProcess* second = start(false);
+        QVERIFY(second->waitForFinished(15000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QVERIFY2(!QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("base"))),
+                 "the second instance loaded the database");
+        qInfo("second instance ended after %lld ms", qint64(clock.elapsed()));
+    }
+
+    // The program runs; a second start ends with 0 while it runs on; after
+    // the first was killed (no destructor ran) the next start runs again.
+    void runsAloneAndSurvivesAKilledInstance()
+    {
+        if (m_unshare.isEmpty())
+            QSKIP("unshare -rn is not available: kalvar's server must not listen outside a test namespace");
+        QProcess* first = start(true);
+        QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 20000);
+        // The main menu's construction makes the database folder.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("base"))), 20000);
+
+        QProcess* second = start(false);
+        QVERIFY(second->waitForFinished(15000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+
+        first->kill(); // SIGKILL
+        QVERIFY(first->waitForFinished(5000));
+        QCOMPARE(first->exitStatus(), QProcess::CrashExit);
+
+        QProcess* third = start(true);
+        QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 20000);
+        QTest::qWait(500);
+        QCOMPARE(third->state(), QProcess::Running);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
