@@ -1,0 +1,145 @@
+#include "Synchronizer.h"
+
+#include "database/DatabaseLevel.h"
+#include "HardwareInterface.h"
+#include "MessageBoxes.h"
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTimer>
+
+QPointer<TcpClientServer> RemoteServer;
+QObject* RemoteParent = nullptr;
+bool IsRemoteCancelled = false;
+
+namespace {
+
+const QString FieldSeparator = QStringLiteral(", ");
+const QString LockKeyword = QStringLiteral("LOCK");
+const QString StateKeyword = QStringLiteral("STATE");
+
+// Counts connections and disconnections: a prompt still waiting for its
+// timer belongs to the connection of its count and is dropped once the
+// computer has gone.
+unsigned ConnectionCount = 0;
+
+void Reply(const QString& text)
+{
+    if (RemoteServer)
+        RemoteServer->Write(text);
+}
+
+QString ShownName(const QString& name)
+{
+    if (name.size() <= Synchronizer::MaxShownNameLength)
+        return name;
+    return name.left(Synchronizer::MaxShownNameLength) + QChar(0x2026);
+}
+
+} // namespace
+
+void Synchronizer::Start(QObject* parent, quint16 port, const QHostAddress& address)
+{
+    if (RemoteServer)
+        Stop();
+    RemoteParent = parent;
+    IsRemoteCancelled = false;
+    TcpClientServer* server = new TcpClientServer(parent, true, port, address);
+    RemoteServer = server;
+    QObject::connect(server, &TcpClientServer::onConnect, server, &Synchronizer::onConnect,
+                     Qt::DirectConnection);
+    QObject::connect(server, &TcpClientServer::onDisconnect, server, &Synchronizer::onDisconnect,
+                     Qt::DirectConnection);
+    QObject::connect(server, &TcpClientServer::onRead, server, &Synchronizer::onRead,
+                     Qt::DirectConnection);
+}
+
+void Synchronizer::Stop()
+{
+    if (!RemoteServer)
+        return;
+    TcpClientServer* server = RemoteServer;
+    RemoteServer = nullptr;
+    // No disconnection report from a channel that is going away.
+    QObject::disconnect(server, nullptr, server, nullptr);
+    server->Disconnect();
+    server->deleteLater();
+}
+
+void Synchronizer::onConnect()
+{
+    qDebug() << "onConnect";
+    ++ConnectionCount;
+    IsRemoteCancelled = false;
+}
+
+void Synchronizer::onDisconnect()
+{
+    qDebug() << "onDisconnect";
+    ++ConnectionCount;
+    IsRemoteCancelled = false;
+    if (ActiveMessageBox) {
+        QMessageBox* box = ActiveMessageBox;
+        ActiveMessageBox = nullptr;
+        box->done(0);
+    }
+    ReloadDatabase(AppConfig.DataDir(), nullptr);
+}
+
+void Synchronizer::onRead(QString& text)
+{
+    if (text.contains(LockKeyword)) {
+        if (IsMeasuring) {
+            Reply(QStringLiteral("BUSY"));
+        } else {
+            const QStringList fields = text.split(FieldSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+            if (fields.size() == 2) {
+                // Taken before the reply: the computer may leave while it is
+                // being written.
+                const unsigned connection = ConnectionCount;
+                Reply(QStringLiteral("LOCKED"));
+                QObject* context = RemoteServer ? static_cast<QObject*>(RemoteServer.data())
+                                                : QCoreApplication::instance();
+                QTimer::singleShot(PromptDelayMs, context, [fields, connection] {
+                    if (connection == ConnectionCount)
+                        ConfirmRemoteControl(fields);
+                });
+            }
+        }
+    }
+
+    if (text.contains(StateKeyword)) {
+        if (IsRemoteCancelled) {
+            Reply(QStringLiteral("CANCEL"));
+        } else {
+            const QStringList fields = text.split(FieldSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+            if (fields.size() == 4 && HardwareInterface) {
+                for (int led = 0; led < 3; ++led) {
+                    bool ok = false;
+                    const int state = fields.at(led + 1).toInt(&ok, 10);
+                    HardwareInterface->SetLedState(led, ok ? state : THardwareInterface::LED_OFF);
+                }
+            }
+            Reply(QStringLiteral("LOCKED"));
+        }
+    }
+}
+
+void Synchronizer::ConfirmRemoteControl(const QStringList& fields)
+{
+    const QString text = QStringLiteral("Запущено удаленное управление\nc компьютера ")
+        + ShownName(fields.value(1)) + QStringLiteral("\n\nОтключить удаленное управление? ");
+    const int result = ShowMessageBox(QMessageBox::Warning, QStringLiteral("Внимание!"), text,
+                                      QStringLiteral("Да"));
+    if (result != QMessageBox::Ok)
+        return;
+
+    IsRemoteCancelled = true;
+    if (HardwareInterface) {
+        HardwareInterface->SetLedState(THardwareInterface::LED_RED, THardwareInterface::LED_OFF);
+        HardwareInterface->SetLedState(THardwareInterface::LED_GREEN, THardwareInterface::LED_ON);
+        HardwareInterface->SetLedState(THardwareInterface::LED_BLUE, THardwareInterface::LED_OFF);
+        HardwareInterface->StopMeasurement();
+    }
+}
