@@ -19,6 +19,9 @@
 
 namespace {
 
+constexpr int VoltBoxWidth = 150;
+constexpr int ReferenceBoxWidth = 200;
+
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
 {
     auto* label = new QLabel(text, parent);
@@ -34,14 +37,17 @@ T* MakeButton(QWidget* parent, const char* name, const QString& text)
     return button;
 }
 
-QDoubleSpinBox* MakeSpinBox(QWidget* parent, const char* name, int decimals, double minimum, double maximum)
+// The touch buttons at both ends take much of a box: the width is fixed so
+// the longest value still shows.
+QDoubleSpinBox* MakeSpinBox(QWidget* parent, const char* name, int decimals, double minimum, double maximum,
+                            int width)
 {
     auto* box = new QDoubleSpinBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);
     box->setMinimumHeight(30);
-    box->setMaximumWidth(150);
+    box->setFixedWidth(width);
     return box;
 }
 
@@ -177,18 +183,18 @@ void TSetupAppDeviceWin::SetupForm()
     formLayout_2 = new QFormLayout(groupBox);
     formLayout_2->setObjectName(QStringLiteral("formLayout_2"));
     label_Volt = MakeLabel(groupBox, "label_Volt", QStringLiteral("Базовое напряжение источника AC, В"));
-    doubleSpinBox_Volt = MakeSpinBox(groupBox, "doubleSpinBox_Volt", 0, 100, 12000);
+    doubleSpinBox_Volt = MakeSpinBox(groupBox, "doubleSpinBox_Volt", 0, 100, 12000, VoltBoxWidth);
     doubleSpinBox_Volt->setSingleStep(500);
     doubleSpinBox_Volt->setValue(6000);
     formLayout_2->addRow(label_Volt, Row({doubleSpinBox_Volt}));
     label_VoltC2 =
         MakeLabel(groupBox, "label_VoltC2", QStringLiteral("Напряжение источника AC\nпри измерении C2(C3), В"));
-    doubleSpinBox_VoltC2 = MakeSpinBox(groupBox, "doubleSpinBox_VoltC2", 0, 100, 12000);
+    doubleSpinBox_VoltC2 = MakeSpinBox(groupBox, "doubleSpinBox_VoltC2", 0, 100, 12000, VoltBoxWidth);
     doubleSpinBox_VoltC2->setSingleStep(500);
     doubleSpinBox_VoltC2->setValue(500);
     formLayout_2->addRow(label_VoltC2, Row({doubleSpinBox_VoltC2}));
     label_VoltDC = MakeLabel(groupBox, "label_VoltDC", QStringLiteral("Базовое напряжение источника DC, В"));
-    doubleSpinBox_VoltDC = MakeSpinBox(groupBox, "doubleSpinBox_VoltDC", 0, 200, 4000);
+    doubleSpinBox_VoltDC = MakeSpinBox(groupBox, "doubleSpinBox_VoltDC", 0, 200, 4000, VoltBoxWidth);
     doubleSpinBox_VoltDC->setValue(2500);
     formLayout_2->addRow(label_VoltDC, Row({doubleSpinBox_VoltDC}));
     verticalLayout->addWidget(groupBox);
@@ -199,10 +205,10 @@ void TSetupAppDeviceWin::SetupForm()
     formLayout_3 = new QFormLayout(groupBox_Engineer);
     formLayout_3->setObjectName(QStringLiteral("formLayout_3"));
     label_Cap = MakeLabel(groupBox_Engineer, "label_Cap", QStringLiteral("Емкость эталонного конденсатора, пФ"));
-    doubleSpinBox_Cap = MakeSpinBox(groupBox_Engineer, "doubleSpinBox_Cap", 2, 0, 999999);
+    doubleSpinBox_Cap = MakeSpinBox(groupBox_Engineer, "doubleSpinBox_Cap", 2, 0, 999999, ReferenceBoxWidth);
     formLayout_3->addRow(label_Cap, Row({doubleSpinBox_Cap}));
     label_Tan = MakeLabel(groupBox_Engineer, "label_Tan", QStringLiteral("Тангенс эталонного конденсатора"));
-    doubleSpinBox_Tan = MakeSpinBox(groupBox_Engineer, "doubleSpinBox_Tan", 5, 0, 99.99);
+    doubleSpinBox_Tan = MakeSpinBox(groupBox_Engineer, "doubleSpinBox_Tan", 5, 0, 99.99, ReferenceBoxWidth);
     formLayout_3->addRow(label_Tan, Row({doubleSpinBox_Tan}));
     pushButton_Read = MakeButton<QPushButton>(groupBox_Engineer, "pushButton_Read", QStringLiteral("Считать"));
     pushButton_Write = MakeButton<QPushButton>(groupBox_Engineer, "pushButton_Write", QStringLiteral("Записать"));
