@@ -134,6 +134,7 @@ void TShowDeviceStatusWin::SetupTable()
         table->setItem(row, 0, new QTableWidgetItem(tr(captions[row])));
         table->setItem(row, 1, new QTableWidgetItem());
     }
+    table->setWordWrap(true);
     table->setCurrentCell(0, 0);
 }
 
@@ -154,6 +155,26 @@ void TShowDeviceStatusWin::ShowStatus(TStatusStruct* status)
     };
     for (int row = 0; row < RowCount; ++row)
         tableWidget_Status->item(row, 1)->setText(values[row]);
+    FitValues();
+}
+
+void TShowDeviceStatusWin::FitValues()
+{
+    // The values column fits its contents while they fit beside the
+    // captions; a longer text (several errors) wraps in the room left.
+    QTableWidget* table = tableWidget_Status;
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    const int room = table->viewport()->width() - static_cast<QAbstractItemView*>(table)->sizeHintForColumn(0);
+    const int rowHeight = table->verticalHeader()->defaultSectionSize();
+    if (static_cast<QAbstractItemView*>(table)->sizeHintForColumn(1) > room && room > 0) {
+        header->setSectionResizeMode(1, QHeaderView::Interactive);
+        header->resizeSection(1, room);
+        table->resizeRowToContents(RowErrors);
+        table->setRowHeight(RowErrors, qMax(rowHeight, table->rowHeight(RowErrors)));
+    } else {
+        table->setRowHeight(RowErrors, rowHeight);
+    }
 }
 
 void TShowDeviceStatusWin::timerEvent(QTimerEvent* event)

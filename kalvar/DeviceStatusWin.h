@@ -49,6 +49,7 @@ protected:
 private:
     void SetupForm();
     void SetupTable();
+    void FitValues();
 
     int m_timerId = 0;
 };

@@ -460,7 +460,12 @@ void TTemplateWin::SetWidget(QWidget* content, QWidget* container)
         for (QGroupBox* group : content->findChildren<QGroupBox*>()) {
             group->setStyleSheet(GroupBoxStyle);
             group->setFont(font());
-            for (QWidget* inner : group->findChildren<QWidget*>())
+            const QList<QWidget*> inside = group->findChildren<QWidget*>();
+            // Polish first: a font set after the group's style sheet is
+            // otherwise lost on styled children (check boxes) when shown.
+            for (QWidget* inner : inside)
+                inner->ensurePolished();
+            for (QWidget* inner : inside)
                 inner->setFont(font());
         }
         for (QTableWidget* table : content->findChildren<QTableWidget*>()) {

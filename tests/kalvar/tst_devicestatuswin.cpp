@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -12,6 +13,7 @@
 #include "DeviceStructs.h"
 #include "HardwareInterface.h"
 #include "LinkRig.h"
+#include "ResultVocabulary.h"
 #include "Settings.h"
 
 namespace {
@@ -48,6 +50,7 @@ private slots:
     void values_data();
     void values();
     void numberLocale();
+    void longErrorsWrap();
     void statusRepliesFillTable();
     void timerQueuesStatusRequests();
     void statusButtonCloses();
@@ -169,6 +172,31 @@ void TestDeviceStatusWin::numberLocale()
     QCOMPARE(Value(dialog, TShowDeviceStatusWin::RowVersion), QString("1,50"));
     QCOMPARE(Value(dialog, TShowDeviceStatusWin::RowTransTemper), QString("36,6"));
     QCOMPARE(Value(dialog, TShowDeviceStatusWin::RowTemper), QString("-2,2"));
+}
+
+void TestDeviceStatusWin::longErrorsWrap()
+{
+    TShowDeviceStatusWin dialog;
+    dialog.resize(1024, 600);
+    QTest::qWait(20);
+    QTableWidget* table = dialog.tableWidget_Status;
+    TStatusStruct record;
+    record.Errors = 0x1 | 0x4 | 0x100 | 0x800 | 0x1000;
+    dialog.ShowStatus(&record);
+    QTest::qWait(20);
+
+    // Nothing reaches beyond the table: the errors wrap onto more lines.
+    const QHeaderView* header = table->horizontalHeader();
+    QVERIFY(header->sectionSize(0) + header->sectionSize(1) <= table->viewport()->width());
+    QVERIFY(header->sectionSize(0) >= static_cast<QAbstractItemView*>(table)->sizeHintForColumn(0));
+    QVERIFY(!table->horizontalScrollBar()->isVisible());
+    QVERIFY(table->rowHeight(TShowDeviceStatusWin::RowErrors) > 2 * table->rowHeight(TShowDeviceStatusWin::RowSerial));
+    QCOMPARE(Value(dialog, TShowDeviceStatusWin::RowErrors), DeviceErrorsText(record.Errors));
+
+    // A short text fits its contents again.
+    record.Errors = 0;
+    dialog.ShowStatus(&record);
+    QCOMPARE(header->sectionResizeMode(1), QHeaderView::ResizeToContents);
 }
 
 void TestDeviceStatusWin::statusRepliesFillTable()

@@ -48,6 +48,7 @@ struct TSamplePanel
     QCheckBox* check = nullptr;
     QGroupBox* group = nullptr;
     QLabel* groupLabel = nullptr;
+    QCheckBox* groupCheck = nullptr;
     QTableWidget* table = nullptr;
     QSpinBox* spin = nullptr;
     QDoubleSpinBox* dspin = nullptr;
@@ -74,6 +75,8 @@ struct TSamplePanel
         auto* groupLayout = new QVBoxLayout(group);
         groupLabel = new QLabel(QStringLiteral("Предел"), group);
         groupLayout->addWidget(groupLabel);
+        groupCheck = new QCheckBox(QStringLiteral("Фаза B"), group);
+        groupLayout->addWidget(groupCheck);
         table = new QTableWidget(3, 2, inner);
         spin = new QSpinBox(inner);
         spin->setRange(0, 10000);
@@ -169,6 +172,7 @@ private slots:
     void enableDisable();
     void fonts();
     void setWidgetAdaptsTouch();
+    void groupedCheckBoxKeepsFont();
     void setWidgetContainerAndLateWidgets();
     void setReadOnly();
     void lockFollowsDeviceLocker();
@@ -374,6 +378,7 @@ void TestTemplateWin::setWidgetAdaptsTouch()
     QCOMPARE(p.check->styleSheet(), CheckBoxStyle);
     QCOMPARE(p.group->styleSheet(), GroupBoxStyle);
     QCOMPARE(p.groupLabel->font(), frame->font());
+    QCOMPARE(p.groupCheck->styleSheet(), CheckBoxStyle);
     QCOMPARE(p.table->styleSheet(), ItemViewIndicatorStyle);
     QCOMPARE(p.table->font(), frame->font());
     QCOMPARE(p.table->verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
@@ -417,8 +422,30 @@ void TestTemplateWin::setWidgetAdaptsTouch()
     QCOMPARE(p.panel->parentWidget(), frame->widgetBase);
 }
 
+void TestTemplateWin::groupedCheckBoxKeepsFont()
+{
+    // Styled check boxes in a group keep the frame's font once shown.
+    TTemplateWin* frame = NewFrame();
+    auto* panel = new QWidget(frame->widgetBase);
+    auto* layout = new QVBoxLayout(panel);
+    auto* group = new QGroupBox(QStringLiteral("Фазы"), panel);
+    auto* row = new QHBoxLayout(group);
+    auto* box = new QCheckBox(QStringLiteral("A"), group);
+    auto* radio = new QRadioButton(QStringLiteral("ВН"), group);
+    row->addWidget(box);
+    row->addWidget(radio);
+    layout->addWidget(group);
+    frame->SetWidget(panel);
+    QTRY_VERIFY(box->isVisible());
+    QTest::qWait(20);
+    QCOMPARE(box->font(), frame->font());
+    QCOMPARE(radio->font(), frame->font());
+    QCOMPARE(group->font(), frame->font());
+}
+
 void TestTemplateWin::setWidgetContainerAndLateWidgets()
 {
+
     TTemplateWin* frame = NewFrame();
     auto* first = new QWidget(frame->widgetBase);
     auto* container = new QWidget(first);
