@@ -101,7 +101,7 @@ private slots:
         }
         m_fakes = std::make_unique<TFakeCommands>();
         QVERIFY(m_fakes->isValid());
-        QVERIFY(!otherInstanceRunning());
+        QVERIFY2(!otherInstanceRunning(), "a kalvar runs on this machine: end it before this test");
     }
 
     void cleanup()
