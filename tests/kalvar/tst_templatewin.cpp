@@ -188,6 +188,7 @@ private slots:
     void keyboardPages();
     void keysIntoEditors_data();
     void keysIntoEditors();
+    void commaLocaleDecimalKey();
     void returnMovesFocusOn();
     void serviceCode_data();
     void serviceCode();
@@ -945,6 +946,47 @@ void TestTemplateWin::keysIntoEditors()
     QCOMPARE(text(), expected);
     // Typing into an editor never counts towards the service code.
     QVERIFY(TypedKeys.isEmpty());
+}
+
+void TestTemplateWin::commaLocaleDecimalKey()
+{
+    struct TLocaleGuard
+    {
+        QLocale oldDefault;
+        QLocale oldNumber = NumberLocale;
+        ~TLocaleGuard()
+        {
+            QLocale::setDefault(oldDefault);
+            NumberLocale = oldNumber;
+        }
+    } guard;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    NumberLocale = QLocale();
+
+    TTemplateWin* frame = NewFrame();
+    auto* panel = new QWidget(frame->widgetBase);
+    auto* layout = new QVBoxLayout(panel);
+    auto* box = new QDoubleSpinBox(panel);
+    box->setRange(0, 100);
+    layout->addWidget(box);
+    frame->SetWidget(panel);
+    Focus(frame, box);
+    frame->ShowKeyboard();
+    TVirtualKeyboard* keyboard = frame->VirtualKeyboard();
+    QCOMPARE(keyboard->currentIndex(), 5);
+
+    // The number page's decimal key is the comma; the keys typed on it
+    // make a number the spin box reads.
+    QWidget* page = keyboard->currentWidget();
+    QVERIFY(page->findChild<QPushButton*>(QStringLiteral(".")) == nullptr);
+    box->selectAll();
+    for (const char* name : {"3", ",", "5"}) {
+        auto* key = page->findChild<QPushButton*>(QString::fromUtf8(name));
+        QVERIFY2(key, name);
+        key->click();
+    }
+    QCOMPARE(box->value(), 3.5);
+    QCOMPARE(QApplication::focusWidget(), box);
 }
 
 void TestTemplateWin::returnMovesFocusOn()
