@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QToolButton>
@@ -87,7 +88,6 @@ public:
         label_Title->setObjectName(QStringLiteral("label_Title"));
         label_Title->setFont(titleFont);
         label_Title->setAlignment(Qt::AlignCenter);
-        label_Title->setWordWrap(true);
         verticalLayout->addWidget(label_Title);
         tableWidgetVoltages = new QTableWidget(frameVoltages);
         tableWidgetVoltages->setObjectName(QStringLiteral("tableWidgetVoltages"));
@@ -101,6 +101,7 @@ public:
         frameCalc->setFrameShadow(QFrame::Raised);
         verticalLayout_2 = new QVBoxLayout(frameCalc);
         verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+        verticalLayout_2->setSpacing(2);
         label_Title_2 = new QLabel(frameCalc);
         label_Title_2->setObjectName(QStringLiteral("label_Title_2"));
         label_Title_2->setAlignment(Qt::AlignCenter);
@@ -120,7 +121,7 @@ public:
             button->setObjectName(QLatin1String(name));
             button->setIcon(QIcon(QLatin1String(icon)));
             button->setIconSize(QSize(32, 32));
-            button->setMinimumHeight(64);
+            button->setMinimumHeight(52);
             return button;
         };
 
@@ -285,6 +286,10 @@ void TOLTCVoltagesWin::SetParams(QString windingName, int kind, int aCount, int 
     if (nominal >= 1 && nominal <= count)
         table->setCurrentCell(nominal - 1, 0);
     table->resizeColumnToContents(0);
+    table->horizontalHeader()->setStretchLastSection(true);
+    // The whole column stays in sight beside the position names.
+    table->setMinimumWidth(table->verticalHeader()->sizeHint().width() + table->columnWidth(0) +
+                           table->verticalScrollBar()->sizeHint().width() + 2 * table->frameWidth() + 24);
 }
 
 bool TOLTCVoltagesWin::GetParams(int aCount, double* voltages)

@@ -36,6 +36,7 @@ namespace {
 const QString PlusIcon = QStringLiteral(":/icons/onebit_31_plus.png");
 const QString MinusIcon = QStringLiteral(":/icons/onebit_32_minus_green.png");
 constexpr int TextLimit = 50;
+constexpr int GridFieldWidth = 110;
 
 QString Tr(const char* text)
 {
@@ -220,6 +221,8 @@ private:
         box->setDecimals(decimals);
         box->setRange(min, max);
         box->setSingleStep(step);
+        // The columns share the width; the range alone would ask for more.
+        box->setMinimumWidth(GridFieldWidth);
         return box;
     }
     static QSpinBox* Int(QWidget* parent, const QString& name, int min, int max, int value)
@@ -228,6 +231,7 @@ private:
         box->setObjectName(name);
         box->setRange(min, max);
         box->setValue(value);
+        box->setMinimumWidth(GridFieldWidth);
         return box;
     }
     static QRadioButton* Radio(QWidget* parent, const QString& name, const QString& text)
@@ -245,6 +249,7 @@ private:
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(12);
+        row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         return row;
     }
     static void EndRow(QWidget* row)
@@ -307,6 +312,7 @@ void TObjectParamWin::setupUi(QWidget* win)
     formLayout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     formLayout->setRowWrapPolicy(QFormLayout::DontWrapRows);
     formLayout->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    formLayout->setContentsMargins(6, 6, 6, 6);
 
     label_Picture = new QLabel(c);
     label_Picture->setObjectName(QStringLiteral("label_Picture"));
@@ -434,7 +440,8 @@ void TObjectParamWin::SetupWindings(QWidget* f)
 {
     auto* g = gridLayout_ostrel = new QGridLayout(f);
     g->setObjectName(QStringLiteral("gridLayout_ostrel"));
-    g->setHorizontalSpacing(10);
+    g->setContentsMargins(6, 6, 6, 6);
+    g->setHorizontalSpacing(12);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(2, 1);
     g->setColumnStretch(3, 1);
@@ -489,7 +496,7 @@ void TObjectParamWin::SetupWindings(QWidget* f)
     const char* const schemeNames[4] = {"radioButton_Yn", "radioButton_D", "radioButton_Y", "radioButton_Z"};
     for (int w = 0; w < 3; ++w) {
         QWidget* rowWidget = *schemeRows[w] = RadioRow(f, named("widget_Scheme", suffix[w]));
-        static_cast<QHBoxLayout*>(rowWidget->layout())->setSpacing(6);
+        static_cast<QHBoxLayout*>(rowWidget->layout())->setSpacing(4);
         *schemeGroups[w] = new QButtonGroup(f);
         for (int code = 0; code < 4; ++code) {
             if (!schemeButtons[w][code])
@@ -526,7 +533,7 @@ void TObjectParamWin::SetupWindings(QWidget* f)
     const char* const switchTexts[3] = {"Нет", "РПН", "ПБВ"};
     for (int w = 0; w < 3; ++w) {
         QWidget* rowWidget = *switchRows[w] = RadioRow(f, named("widget_Switch", suffix[w]));
-        static_cast<QHBoxLayout*>(rowWidget->layout())->setSpacing(6);
+        static_cast<QHBoxLayout*>(rowWidget->layout())->setSpacing(5);
         *switchGroups[w] = new QButtonGroup(f);
         for (int kind = 0; kind < 3; ++kind) {
             QRadioButton* button = Radio(rowWidget, named(switchNames[kind], suffix[w]), Tr(switchTexts[kind]));
@@ -603,6 +610,7 @@ void TObjectParamWin::SetupBushings(QWidget* f)
 {
     auto* g = gridLayout_kalvar = new QGridLayout(f);
     g->setObjectName(QStringLiteral("gridLayout_kalvar"));
+    g->setContentsMargins(6, 6, 6, 6);
     g->setHorizontalSpacing(10);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(2, 1);
@@ -644,7 +652,7 @@ void TObjectParamWin::SetupBushings(QWidget* f)
             box->setObjectName(QStringLiteral("comboBox_Isol") + winding[w] + phase[p]);
             box->addItems({Tr("Бумага-масло"), Tr("Изоляция RIP"), Tr("Изоляция RIN")});
             box->setCurrentIndex(-1);
-            box->setMinimumContentsLength(10);
+            box->setMinimumWidth(GridFieldWidth);
             box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             g->addWidget(box, row, w + 1);
         }
