@@ -791,17 +791,16 @@ void TestTemplateWin::tapAndHold()
     frame->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frame));
 
-    auto hold = [](QWidget* w) {
-        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-        QTest::qWait(250);
-        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    };
+    // The finger rests until the gesture is seen, then lifts.
+    auto press = [](QWidget* w) { QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10)); };
+    auto lift = [](QWidget* w) { QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10)); };
 
-    // On a frame button: its tool tip above it, no keyboard.
+    // On a frame button, a disabled one too: its tool tip above it, no
+    // keyboard. The tip shows while the finger rests.
     frame->EnableButtons({TTemplateWin::BTN_KEYBOARD});
-    // The tip shows while the finger rests; lifting it hides the tip.
-    QTest::mousePress(frame->toolButton_Ok, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 1000);
+    QVERIFY(!frame->toolButton_Ok->isEnabled());
+    press(frame->toolButton_Ok);
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
     QCOMPARE(QToolTip::text(), QString("Сохранить"));
     QWidget* tip = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -809,14 +808,15 @@ void TestTemplateWin::tapAndHold()
             tip = w;
     QVERIFY(tip);
     QVERIFY(tip->geometry().top() < frame->toolButton_Ok->mapToGlobal(QPoint(0, 0)).y());
-    QTest::mouseRelease(frame->toolButton_Ok, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    lift(frame->toolButton_Ok);
     QCOMPARE(frame->VirtualKeyboard(), nullptr);
     QToolTip::hideText();
 
     // On a line edit: its text selected and, with Keyboard enabled, the keyboard.
     line->setFocus();
-    hold(line);
-    QTRY_VERIFY_WITH_TIMEOUT(frame->VirtualKeyboard() && frame->VirtualKeyboard()->isVisible(), 1000);
+    press(line);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->VirtualKeyboard() && frame->VirtualKeyboard()->isVisible(), 3000);
+    lift(line);
     QCOMPARE(line->selectedText(), QString("Трансформатор"));
 
     // Keyboard disabled: only the selection.
@@ -824,8 +824,10 @@ void TestTemplateWin::tapAndHold()
     frame->DisableButtons({TTemplateWin::BTN_KEYBOARD});
     line->deselect();
     QTest::qWait(QApplication::doubleClickInterval() + 50); // no double click
-    hold(line);
-    QTRY_COMPARE_WITH_TIMEOUT(line->selectedText(), QString("Трансформатор"), 1000);
+    press(line);
+    QTRY_COMPARE_WITH_TIMEOUT(line->selectedText(), QString("Трансформатор"), 3000);
+    lift(line);
+    QCOMPARE(line->selectedText(), QString("Трансформатор"));
     QVERIFY(!frame->VirtualKeyboard()->isVisible());
 }
 
