@@ -1,16 +1,12 @@
 #include "ObjectParamWin.h"
 
 #include "DatabaseScreens.h"
+#include "DatabaseWin.h"
 #include "MessageBoxes.h"
 #include "NoLoadParamsWin.h"
 #include "OLTCVoltagesWin.h"
 #include "ObjectLevel.h"
 #include "TemplateWin.h"
-
-#if __has_include("DatabaseWin.h")
-#include "DatabaseWin.h"
-#define KALVAR_HAS_DATABASE_WIN 1
-#endif
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -1229,15 +1225,11 @@ bool TObjectParamWin::CopyFromLevel(TDBLevel* level)
 
 bool TObjectParamWin::ShowDatabaseWin()
 {
-#ifdef KALVAR_HAS_DATABASE_WIN
-    std::unique_ptr<TDatabaseWin> dialog(
-        new TDatabaseWin(frame ? static_cast<QWidget*>(frame) : this, nullptr, 1, true));
+    std::unique_ptr<TDatabaseWin> dialog(new TDatabaseWin(frame ? static_cast<QWidget*>(frame) : this, nullptr,
+                                                          TDatabaseWin::ModeObject, true));
     if (dialog->exec() != QDialog::Accepted)
         return false;
     return CopyFromLevel(dialog->CurrentLevel());
-#else
-    return false;
-#endif
 }
 
 void TObjectParamWin::TestAndAccept()

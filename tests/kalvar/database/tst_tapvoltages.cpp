@@ -289,8 +289,8 @@ private slots:
     {
         NumberLocale = QLocale(QLocale::Russian, QLocale::Russia);
         TRig rig;
-        const double stored[4] = {0.4125, 1234567, 0, 0};
-        rig.panel->SetParams("НН", 2, 4, 2, 400, stored);
+        const double stored[5] = {0.4125, 1234567, 0, 0, 115000};
+        rig.panel->SetParams("НН", 2, 5, 2, 400, stored);
         // Six significant digits in the locale's own notation.
         QCOMPARE(rig.table()->item(0, 0)->text(), NumberLocale.toString(0.4125, 'g', 6));
         QVERIFY(rig.table()->item(0, 0)->text().contains(','));
@@ -298,7 +298,8 @@ private slots:
 
         rig.table()->item(2, 0)->setText("10,5");
         rig.table()->item(3, 0)->setText("abc");
-        const std::vector<double> values = rig.read(4);
+        const std::vector<double> values = rig.read(5);
+        QCOMPARE(values[4], 115000.0);   // shown with the group separator
         QCOMPARE(values[0], 0.4125);
         QCOMPARE(values[1], 1234570.0);
         QCOMPARE(values[2], 10.5);
