@@ -263,19 +263,23 @@ int TDBLevel::Compare(const TDBLevel* other) const
 
 bool TDBLevel::IsNameFree(const TDBLevel* self, const QString& name)
 {
-    if (!IsUsableName(name))
+    // A level keeping its name moves no folder: only the names count.
+    const bool unchanged = self && self->m_Name == name && !name.isEmpty();
+    if (!unchanged && !IsUsableName(name))
         return false;
     const QString file = SanitizeFileName(name);
     EnsureLoaded();
     for (const TDBLevel* child : std::as_const(m_Children)) {
         if (child == self && self)
             continue;
-        // Unique by display name and by the folder it would take.
-        if (child->IsName(name) || SameIgnoringCase(SanitizeFileName(child->m_Name), file)
-            || SameIgnoringCase(child->EntryName(), file))
+        if (child->IsName(name))
+            return false;
+        // Unique by the folder a new name would take, too.
+        if (!unchanged
+            && (SameIgnoringCase(SanitizeFileName(child->m_Name), file) || SameIgnoringCase(child->EntryName(), file)))
             return false;
     }
-    if (!m_Path.isEmpty()) {
+    if (!unchanged && !m_Path.isEmpty()) {
         const QString target = JoinPath(m_Path, file);
         const bool own = self && !self->m_Path.isEmpty() && SameIgnoringCase(self->m_Path, target);
         if (!own && ExistsOnDisk(target))

@@ -442,6 +442,15 @@ private Q_SLOTS:
         QVERIFY(!m_Base->IsNameFree(plant, "Plant B"));
         QVERIFY(!m_Base->IsNameFree(nullptr, "plant a"));
 
+        // Keeping its name, a level meets only the display names, as no
+        // folder moves; a change of letter case would take another's folder.
+        QVERIFY(QDir().mkpath(base("Plant A/Т-1_А")));
+        QVERIFY(QDir().mkpath(base("Plant A/Т-9")));
+        TDBLevel* objectLevel = plant->FindChild("Т-1/А");
+        QVERIFY(plant->IsNameFree(objectLevel, "Т-1/А"));
+        QVERIFY(!plant->IsNameFree(objectLevel, "т-1/а"));
+        QVERIFY(!plant->IsNameFree(objectLevel, "Т-9"));
+
         // Objects are matched by display name and by folder name.
         TDBLevel* object = plant->FindChild("Т-1/А");
         QVERIFY(!plant->IsNameFree(nullptr, "т-1/а"));
