@@ -281,6 +281,15 @@ private Q_SLOTS:
         QCOMPARE(DatabaseRoot->CurrentObject->DisplayPath(), QString(" » Kalvar » Станция: 2 » Obj"));
         QVERIFY(!QFileInfo::exists(db.base("PLANT A")));
 
+        // A folder that cannot be renamed (a name too long for the file
+        // system): the operator is told and nothing changes.
+        boxes.Boxes.clear();
+        script.Answers = {QString(200, QChar(0x0416))};
+        QVERIFY(!plant->OnEdit());
+        QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Ошибка при переименовании папки:\n" + db.base("Станция_ 2")});
+        QCOMPARE(plant->Name(), QString("Станция: 2"));
+        QVERIFY(QFileInfo(db.base("Станция_ 2/O/object.json")).isFile());
+
         script.Answers = {};
         QVERIFY(!plant->OnEdit());
         QCOMPARE(plant->Name(), QString("Станция: 2"));
