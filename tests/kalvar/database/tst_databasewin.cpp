@@ -5,6 +5,7 @@
 #include "database/DatabaseModel.h"
 #include "database/DatabaseWin.h"
 #include "database/MeasurementLevel.h"
+#include "database/ObjectLevel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -291,6 +292,25 @@ private slots:
         QVERIFY(win->treeViewDB->isExpanded(ViewIndex(*win, Level(South))));
         QVERIFY(win->treeViewDB->isExpanded(ViewIndex(*win, Level(North + " » " + North))));
         QCOMPARE(win->treeViewDB->selectionModel()->selectedRows().size(), 1);
+    }
+
+    // As the callers run it: exec until Ok or Cancel, and again.
+    void runModally()
+    {
+        DatabaseRoot->CurrentObject = static_cast<TObjectLevel*>(Level(South + " » " + T3));
+        DatabaseRoot->CurrentObject->MarkAncestorsExpanded();
+        auto win = Open(1, true);
+        QTimer::singleShot(0, win.get(), [&win] {
+            if (win->toolButton_Ok->isEnabled())
+                win->toolButton_Ok->click();
+            else
+                win->reject();
+        });
+        QCOMPARE(win->exec(), int(QDialog::Accepted));
+        QCOMPARE(win->CurrentLevel(), Level(South + " » " + T3));
+        QTimer::singleShot(0, win.get(), [&win] { win->toolButton_Cancel->click(); });
+        QCOMPARE(win->exec(), int(QDialog::Rejected));
+        QCOMPARE(win->CurrentLevel(), Level(South + " » " + T3));
     }
 
     // A double-click only makes a row current.
