@@ -370,6 +370,7 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner)
         }
     }
 
+    QString unwritable;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QZipReader::FileInfo& entry = entries.at(i);
         // Checked again: earlier entries have changed the disk.
@@ -378,14 +379,23 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner)
             qWarning().noquote() << "Archive entry refused:" << entry.filePath;
             continue;
         }
-        if (entry.isDir) {
-            if (!QDir().mkpath(target))
-                qWarning().noquote() << "Couldn't create" << target;
-            continue;
-        }
-        if (target == base || !WriteRestoredFile(target, reader.fileData(entry.filePath)))
+        bool written = true;
+        if (entry.isDir)
+            written = QDir().mkpath(target);
+        else
+            written = target != base && WriteRestoredFile(target, reader.fileData(entry.filePath));
+        if (!written) {
             qWarning().noquote() << "Couldn't restore" << target;
+            if (unwritable.isEmpty())
+                unwritable = target;
+        }
     }
     reader.close();
+    // The operator learns that the base is not complete.
+    if (!unwritable.isEmpty()) {
+        ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
+                       QStringLiteral("Не могу записать файл ") + unwritable, QStringLiteral("OK"));
+        return false;
+    }
     return true;
 }

@@ -342,6 +342,29 @@ private slots:
         QVERIFY(QFileInfo(base + "/H/D").isReadable());
     }
 
+    // A file that cannot be written (its folder is a plain file on disk) is
+    // reported, and the restore does not answer success.
+    void restoreUnwritableTargetIsReported()
+    {
+        const QString base = m_Db->base();
+        QVERIFY(dbtest::writeBytes(base + "/Blocked", "a file, not a folder"));
+        const QString script = QStringLiteral(
+            "import sys, zipfile\n"
+            "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+            "z.writestr('base/Fine/object.json', '{}')\n"
+            "z.writestr('base/Blocked/object.json', '{}')\n"
+            "z.close()\n");
+        const QString zip = Archive(QStringLiteral("blocked.zip"));
+        QVERIFY(RunPython(script, {zip}));
+
+        TBoxAnswerer boxes;
+        QVERIFY(!RestoreDatabase(zip, nullptr));
+        QCOMPARE(boxes.Boxes, QStringList{QStringLiteral("Внимание! | Не могу записать файл ")
+                                          + base + QStringLiteral("/Blocked/object.json")});
+        QVERIFY(QFileInfo(base + "/Fine/object.json").isFile());
+        QVERIFY(QFileInfo(base + "/Blocked").isFile());
+    }
+
     void restoreUnreadableArchive()
     {
         const QString notZip = Archive(QStringLiteral("notes.zip"));
