@@ -33,8 +33,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-extern "C" void KalvarPhase(const char*) __attribute__((weak));
-#define PHM(x) if (KalvarPhase) KalvarPhase(x)
 std::function<void(QWidget* parent, int testKind, int scheme, bool main)> SchemeViewer;
 
 int TMainMenuWin::TimerIntervalMs = 1000;
@@ -79,11 +77,9 @@ TMainMenuWin::TMainMenuWin(QWidget* parent)
 {
     SetupForm();
     m_host = window();
-    PHM("m_form");
 
     NumberLocale = QLocale();
     SplashMessage(QStringLiteral("Загрузка Базы Данных"));
-    PHM("m_splashmsg");
 
     AppConfig.LoadConfig();
     m_pollState = PollNone;
@@ -95,19 +91,15 @@ TMainMenuWin::TMainMenuWin(QWidget* parent)
         });
     }
     AdjSettings.LoadAdjSettings();
-    PHM("m_settings");
 
     InstallScreens();
     ReloadDatabase(AppConfig.DataDir(), m_host);
-    PHM("m_db");
 
     DeviceInfo.SERIAL = 0;
     ShowDeviceInfo();
 
-    PHM("m_devinfo");
     HardwareInterface = new THardwareInterface();
     HardwareInterface->NoRetries = true;
-    PHM("m_link");
     connect(HardwareInterface, &THardwareInterface::onGetDeviceStruct, this, &TMainMenuWin::onGetDeviceStruct);
     connect(HardwareInterface, &THardwareInterface::onGetStatusStruct, this, &TMainMenuWin::onGetStatusStruct);
     connect(HardwareInterface, &THardwareInterface::onGetSettings, this, &TMainMenuWin::onGetSettings);
@@ -120,7 +112,6 @@ TMainMenuWin::TMainMenuWin(QWidget* parent)
     ConnectFrame();
     DeviceLocker.UpdateWindows();
 
-    PHM("m_lock");
     if (TTemplateWin* frame = Host()) {
         frame->EnableButtons({TTemplateWin::BTN_SETTINGS, TTemplateWin::BTN_TEST_LIST,
                               TTemplateWin::BTN_TEST_SINGLE, TTemplateWin::BTN_TEST_USER,
@@ -128,12 +119,9 @@ TMainMenuWin::TMainMenuWin(QWidget* parent)
                               TTemplateWin::BTN_CANCEL});
     }
     ShowSelection();
-    PHM("m_selection");
 
     Synchronizer::Start(m_host, RemotePort, RemoteAddress);
-    PHM("m_sync");
     HideSplash();
-    PHM("m_hidesplash");
 
     if (AppConfig.EmulateHardware != 0)
         QTimer::singleShot(EmulatorWarningDelayMs, this, &TMainMenuWin::ShowEmulatorWarning);
