@@ -58,13 +58,8 @@ THardwareInterface::THardwareInterface(QObject* parent)
 
     if (UseWiringPi())
         Gpio::Setup();
-    for (int pin : LedPins) {
-        PinMode(pin, true);
-        DigitalWrite(pin, 0);
-    }
-    PinMode(ButtonPin, false);
-    PullUpDnControl(ButtonPin, 0);
-
+    // The lines get their modes and levels at the first tick: with the
+    // `gpio` tool each is a process of its own, kept off the start-up path.
     TimerId = startTimer(TickInterval);
 }
 
@@ -77,6 +72,7 @@ THardwareInterface::~THardwareInterface()
     // Replies still running must not call back into a half-destroyed link.
     for (QNetworkReply* reply : findChildren<QNetworkReply*>())
         reply->disconnect(this);
+    SetUpPins();
     for (int pin : LedPins)
         DigitalWrite(pin, 0);
     if (HardwareInterface == this)

@@ -188,6 +188,7 @@ private slots:
 
 private:
     int TickInterval = 100;
+    bool PinsSetUp = false;
     // The reply of the request in flight; replies of other requests are
     // never taken as its answer.
     QPointer<QNetworkReply> CurrentReply;
@@ -204,6 +205,9 @@ private:
     void OnStartButton();
     void DebounceButton(bool pressed);
     void UpdateLedLines();
+    // LED lines out and low, button line in without pull resistor; once,
+    // before the lines are first driven (first tick or destruction).
+    void SetUpPins();
     void MakeRunId(TMeasurementSettingsStruct& settings) const;
     bool RunCommand(const QStringList& command, bool log, QByteArray* output,
                     const QList<int>& secretArguments = {}) const;

@@ -22,6 +22,7 @@ const QString RaspberryPiHostName = QStringLiteral("raspberrypi");
 
 void THardwareInterface::Tick()
 {
+    SetUpPins();
     ProcessRequestQueue();
 
     const int level = ReadStartButton();
@@ -239,6 +240,19 @@ void THardwareInterface::OnStartButton()
 }
 
 // ---------------------------------------------------------------- GPIO
+
+void THardwareInterface::SetUpPins()
+{
+    if (PinsSetUp)
+        return;
+    PinsSetUp = true;
+    for (int pin : LedPins) {
+        PinMode(pin, true);
+        DigitalWrite(pin, 0);
+    }
+    PinMode(ButtonPin, false);
+    PullUpDnControl(ButtonPin, 0);
+}
 
 bool THardwareInterface::UseWiringPi()
 {

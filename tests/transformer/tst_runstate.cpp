@@ -11,6 +11,12 @@ using Link = THardwareInterface;
 
 namespace {
 
+// LED lines out and low, the button line in without pull resistor.
+const QList<QStringList> PinSetUp {{"gpio", "mode", "5", "out"}, {"gpio", "write", "5", "0"},
+                                   {"gpio", "mode", "7", "out"}, {"gpio", "write", "7", "0"},
+                                   {"gpio", "mode", "2", "out"}, {"gpio", "write", "2", "0"},
+                                   {"gpio", "mode", "3", "in"},  {"gpio", "mode", "3", "tri"}};
+
 struct TLedsRecord
 {
     std::array<Link::LED_STATE, 4> states;
@@ -69,17 +75,14 @@ private Q_SLOTS:
         link = nullptr;
     }
 
-    // Set-up of the lines, one notification at the first tick, lines low at
-    // the end.
+    // Set-up of the lines and one notification at the first tick, lines low
+    // at the end.
     void setUpAndTearDown()
     {
-        const QList<QStringList> setUp = rig->fakes.calls(QStringLiteral("gpio"));
-        QCOMPARE(setUp, (QList<QStringList> {{"gpio", "mode", "5", "out"}, {"gpio", "write", "5", "0"},
-                                             {"gpio", "mode", "7", "out"}, {"gpio", "write", "7", "0"},
-                                             {"gpio", "mode", "2", "out"}, {"gpio", "write", "2", "0"},
-                                             {"gpio", "mode", "3", "in"}, {"gpio", "mode", "3", "tri"}}));
+        QVERIFY(rig->fakes.calls(QStringLiteral("gpio")).isEmpty());
         QCOMPARE(notified.size(), 0);
         rig->ticks(3);
+        QCOMPARE(rig->fakes.calls(QStringLiteral("gpio")), PinSetUp);
         QCOMPARE(notified.size(), 1);
         QVERIFY(notified[0].states == (std::array<Link::LED_STATE, 4> {}));
         QVERIFY(notified[0].on == (std::array<bool, 4> {}));
@@ -92,6 +95,39 @@ private Q_SLOTS:
         QCOMPARE(rig->fakes.calls(QStringLiteral("gpio")),
                  (QList<QStringList> {{"gpio", "write", "5", "0"}, {"gpio", "write", "7", "0"},
                                       {"gpio", "write", "2", "0"}}));
+    }
+
+    // The lines are set up once, before anything drives them: at the first
+    // tick of the link's own timer, ahead of an LED changed before it, or at
+    // the end of a link that never ticked.
+    void setUpBeforeFirstUse_data()
+    {
+        QTest::addColumn<QString>("use");
+        QTest::addColumn<QList<QStringList>>("after");
+        QTest::newRow("own timer") << "timer" << QList<QStringList> {};
+        QTest::newRow("LED changed before the first tick")
+            << "led" << QList<QStringList> {{"gpio", "write", "7", "1"}};
+        QTest::newRow("ended without a tick")
+            << "end" << QList<QStringList> {{"gpio", "write", "5", "0"}, {"gpio", "write", "7", "0"},
+                                            {"gpio", "write", "2", "0"}};
+    }
+    void setUpBeforeFirstUse()
+    {
+        QFETCH(QString, use);
+        QFETCH(QList<QStringList>, after);
+        QVERIFY(rig->fakes.calls(QStringLiteral("gpio")).isEmpty());
+        if (use == QLatin1String("timer")) {
+            link->SetTickInterval(10);
+            QTRY_VERIFY_WITH_TIMEOUT(notified.size() == 1, 5000);
+            link->SetTickInterval(0);
+        } else if (use == QLatin1String("led")) {
+            link->SetLedState(Link::LED_GREEN, Link::LED_ON);
+            rig->ticks(2);
+        } else {
+            rig->link.reset();
+            link = nullptr;
+        }
+        QCOMPARE(rig->fakes.calls(QStringLiteral("gpio")), PinSetUp + after);
     }
 
     void pullModes()
