@@ -27,8 +27,9 @@ static bool Render(const QString& svg, const QString& out, int width, int height
         renderer.render(&painter, QRectF(0, 0, width, height));
     }
     QImageWriter writer(out);
+    // Qt's PNG writer takes the compression as 0 to 100 (zlib level 0 to 9).
     if (out.endsWith(QLatin1String(".png")))
-        writer.setCompression(9);
+        writer.setCompression(100);
     if (!writer.write(image.convertToFormat(QImage::Format_ARGB32))) {
         std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(out),
                      qPrintable(writer.errorString()));
