@@ -1,168 +1,15 @@
-// Screenshots of the frame of the instrument program on a 1024x600 screen:
-// the host frame with a sample panel, the on-screen keyboard on its letter
-// and number pages, a read-only view, every kind of message box, the wait
-// popup, the splash and the device status dialog.
-//   gallery <output folder>   (runs on the offscreen platform)
+// Screenshots of the instrument program's screens at 1024x600, one PNG each:
+//   gallery <output folder>
+// e.g. QT_QPA_PLATFORM=offscreen gallery out/, or xvfb-run gallery out/ (no display: offscreen).
 
-#include "DeviceLocker.h"
-#include "DeviceStatusWin.h"
-#include "DeviceStructs.h"
-#include "HardwareInterface.h"
-#include "MessageBoxes.h"
-#include "ResultVocabulary.h"
+#include "FakeCommands.h"
 #include "Settings.h"
-#include "TemplateWin.h"
-#include "keyboard/virtualkeyboard.h"
+#include "Shots.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPixmap>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QScreen>
-#include <QSpinBox>
-#include <QSplashScreen>
-#include <QTableWidget>
+#include <QLocale>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWindow>
-
-#include <functional>
-
-namespace {
-
-QString Out;
-bool AllSaved = true;
-
-void Settle(int ms = 150)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// The whole screen as the operator sees it: every visible window.
-void Shoot(const QString& name)
-{
-    Settle();
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    const QString file = QDir(Out).filePath(name + QStringLiteral(".png"));
-    const bool saved = !shot.isNull() && shot.save(file);
-    AllSaved = AllSaved && saved;
-    qInfo().noquote() << (saved ? "wrote" : "could not write") << file << shot.size();
-}
-
-// A setup panel of the kind the screens put into the frame.
-struct TSample
-{
-    QWidget* panel = nullptr;
-    QLineEdit* name = nullptr;
-    QDoubleSpinBox* voltage = nullptr;
-    QPlainTextEdit* comment = nullptr;
-};
-
-TSample BuildSample(TTemplateWin* frame)
-{
-    TSample s;
-    s.panel = new QWidget(frame->widgetBase);
-    s.panel->setWindowTitle(QStringLiteral("Настройка испытания"));
-    s.panel->setWhatsThis(QStringLiteral("Настройка испытания"));
-    auto* layout = new QHBoxLayout(s.panel);
-
-    auto* left = new QVBoxLayout;
-    auto* form = new QFormLayout;
-    s.name = new QLineEdit(QStringLiteral("Вводы ВН"), s.panel);
-    form->addRow(QStringLiteral("Название испытания"), s.name);
-    auto* kind = new QComboBox(s.panel);
-    kind->addItems({MethodText(30), MethodText(34), MethodText(45)});
-    form->addRow(QStringLiteral("Метод"), kind);
-    s.voltage = new QDoubleSpinBox(s.panel);
-    s.voltage->setRange(0, 12000);
-    s.voltage->setDecimals(0);
-    s.voltage->setValue(10000);
-    form->addRow(QStringLiteral("Напряжение, В"), s.voltage);
-    auto* time = new QSpinBox(s.panel);
-    time->setRange(1, 600);
-    time->setValue(5);
-    form->addRow(QStringLiteral("Время измерения, с"), time);
-    left->addLayout(form);
-
-    auto* phases = new QGroupBox(QStringLiteral("Фазы"), s.panel);
-    auto* phaseRow = new QHBoxLayout(phases);
-    for (const char* phase : {"A", "B", "C"}) {
-        auto* box = new QCheckBox(QString::fromLatin1(phase), phases);
-        box->setChecked(phase[0] != 'C');
-        phaseRow->addWidget(box);
-    }
-    left->addWidget(phases);
-    auto* side = new QGroupBox(QStringLiteral("Обмотка"), s.panel);
-    auto* sideRow = new QHBoxLayout(side);
-    for (const char* winding : {"ВН", "СН", "НН"}) {
-        auto* radio = new QRadioButton(QString::fromUtf8(winding), side);
-        radio->setChecked(QString::fromUtf8(winding) == QStringLiteral("ВН"));
-        sideRow->addWidget(radio);
-    }
-    left->addWidget(side);
-    s.comment = new QPlainTextEdit(QStringLiteral("Плановые испытания"), s.panel);
-    left->addWidget(s.comment);
-    layout->addLayout(left, 3);
-
-    auto* table = new QTableWidget(4, 2, s.panel);
-    table->setHorizontalHeaderLabels({QStringLiteral("f, Гц"), TgColumnTitle()});
-    const double freqs[] = {50, 100, 200, 400};
-    for (int row = 0; row < 4; ++row) {
-        table->setItem(row, 0, new QTableWidgetItem(NumberLocale.toString(freqs[row], 'f', 1)));
-        table->setItem(row, 1, new QTableWidgetItem(NumberLocale.toString(0.31 + row * 0.02, 'f', 3)));
-    }
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    layout->addWidget(table, 2);
-    return s;
-}
-
-void ShowLeds(TTemplateWin* frame, THardwareInterface::LED_STATE red, THardwareInterface::LED_STATE green,
-              THardwareInterface::LED_STATE blue, bool lit)
-{
-    THardwareInterface::LED_STATE states[4] = {red, green, blue, THardwareInterface::LED_OFF};
-    bool levels[4] = {lit, lit, lit, false};
-    QMetaObject::invokeMethod(frame, "LedsChanged", Q_ARG(const THardwareInterface::LED_STATE*, states),
-                              Q_ARG(bool*, levels));
-}
-
-void FocusOn(TTemplateWin* frame, QWidget* widget)
-{
-    frame->activateWindow();
-    Settle(50);
-    widget->setFocus(Qt::OtherFocusReason);
-    Settle(50);
-}
-
-// Runs a box: shoots it once it is shown, then ends it.
-void ShootBox(const QString& name, const std::function<void()>& run)
-{
-    QTimer::singleShot(100, [name] {
-        Shoot(name);
-        if (ActiveMessageBox) {
-            ActiveMessageBox->done(0);
-            ActiveMessageBox = nullptr;
-        }
-    });
-    run();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -171,9 +18,12 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // An offscreen screen of the instrument's size, unless told otherwise.
+    // Offscreen (also without a display): a screen of the instrument's size,
+    // so that message boxes wrap their texts as on the device.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     QTemporaryDir configDir;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (platform == "offscreen" || (platform.isEmpty() && noDisplay)) {
         const QString config = configDir.filePath(QStringLiteral("screen.json"));
         QFile file(config);
         if (file.open(QIODevice::WriteOnly))
@@ -187,84 +37,16 @@ int main(int argc, char** argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     NumberLocale = QLocale();
-    Out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(Out);
+    gallery::SetOutputFolder(QString::fromLocal8Bit(argv[1]));
+    gallery::FitWindowsToScreen();
 
-    // The host frame with a sample panel, measurement buttons on, LEDs lit.
-    auto* frame = new TTemplateWin(nullptr);
-    TSample sample = BuildSample(frame);
-    frame->SetWidget(sample.panel);
-    frame->EnableButtons({TTemplateWin::BTN_SCHEME, TTemplateWin::BTN_OK, TTemplateWin::BTN_CANCEL,
-                          TTemplateWin::BTN_START, TTemplateWin::BTN_KEYBOARD, TTemplateWin::BTN_TEST_CONFIG});
-    ShowLeds(frame, THardwareInterface::LED_OFF, THardwareInterface::LED_ON, THardwareInterface::LED_BLINK, true);
-    FocusOn(frame, sample.name);
-    Shoot(QStringLiteral("frame_panel"));
+    // Every system command a screen could run is a recording fake; data
+    // folders are temporary.
+    TFakeCommands fakes;
 
-    // The keyboard under the panel: letters for a line edit, digits for a
-    // spin box.
-    frame->ShowKeyboard();
-    Shoot(QStringLiteral("frame_keyboard"));
-    FocusOn(frame, sample.voltage);
-    frame->ShowKeyboard();
-    Shoot(QStringLiteral("frame_keyboard_number"));
-    frame->VirtualKeyboard()->hide();
-
-    // Locked, red LED on.
-    DeviceLocker.Lock();
-    ShowLeds(frame, THardwareInterface::LED_ON, THardwareInterface::LED_OFF, THardwareInterface::LED_OFF, false);
-    Shoot(QStringLiteral("frame_locked"));
-    DeviceLocker.Unlock();
-
-    // A read-only view of the panel.
-    frame->SetReadOnly();
-    Shoot(QStringLiteral("frame_read_only"));
-
-    // Message boxes over the frame.
-    ShootBox(QStringLiteral("box_information"), [] {
-        ShowMessageBox(QMessageBox::Information, QStringLiteral("Сообщение"),
-                       QStringLiteral("Данные успешно записаны!"), QStringLiteral("OK"));
-    });
-    ShootBox(QStringLiteral("box_critical"), [] {
-        ShowMessageBox(QMessageBox::Critical, QStringLiteral("Ошибка"),
-                       QStringLiteral("Ошибка связи с прибором!"), QStringLiteral("OK"));
-    });
-    ShootBox(QStringLiteral("box_warning"), [] {
-        ShowMessageBox(QMessageBox::Warning, QStringLiteral("Внимание"),
-                       QStringLiteral("Испытание с таким названием уже есть!"), QStringLiteral("Да"));
-    });
-    ShootBox(QStringLiteral("box_question"), [] {
-        AskQuestion(nullptr, QStringLiteral("Калвар"), QStringLiteral("\nЗавершить работу?\n"));
-    });
-    ShootBox(QStringLiteral("box_save_question"), [] {
-        AskSaveQuestion(nullptr, QStringLiteral("Потверждение"),
-                        QStringLiteral("Данные измерения не сохранены.\nСохранить замер ?"));
-    });
-
-    ShowWaitMessage(frame, QStringLiteral("Внимание!\nРабота в режиме имитатора!"));
-    Shoot(QStringLiteral("wait_popup"));
-    CloseWaitMessage();
-
-    // The device status dialog with a status record.
-    {
-        TShowDeviceStatusWin status(frame);
-        TStatusStruct record;
-        record.Serial = 7;
-        record.Ver = 1.5;
-        record.State = 3;
-        record.Errors = 0x1 | 0x400 | 0x800;
-        record.TransTemper = 36.6;
-        record.Temper = 41.2;
-        status.ShowStatus(&record);
-        Shoot(QStringLiteral("status_dialog"));
-    }
-
-    delete frame;
-    Settle(50);
-
-    ShowSplash(QStringLiteral(":/images/kalvar.png"));
-    SplashMessage(QStringLiteral("Загрузка Базы Данных"));
-    Shoot(QStringLiteral("splash"));
-    HideSplash();
-
-    return AllSaved ? 0 : 1;
+    gallery::ShootFrame();
+    gallery::ShootDatabase();
+    gallery::ShootPassport();
+    gallery::ShootSettings();
+    return gallery::AllSaved() ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "database/DatabaseLevel.h"
 #include "database/DatabaseScreens.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,12 +129,14 @@ public:
         return writeJson(base(folder + "/settings.json"), o);
     }
 
-    bool makeMeasurement(const QString& path, int testMode, int methodId, const QString& comment = QString())
+    // Saved at the start of 2020 unless told otherwise.
+    bool makeMeasurement(const QString& path, int testMode, int methodId, const QString& comment = QString(),
+                         const QDateTime& saved = QDateTime())
     {
         QJsonObject o{{"DeviceVersion", 200},
                       {"SETTINGS", settingsWithMode(testMode)},
                       {"RESULTS", QJsonObject{{"METHODID", methodId}}},
-                      {"SaveDateTime", "2020-01-01T00:00:00"}};
+                      {"SaveDateTime", saved.isValid() ? iso(saved) : QStringLiteral("2020-01-01T00:00:00")}};
         if (!comment.isEmpty())
             o.insert("Comment", comment);
         return writeJson(base(path), o);
