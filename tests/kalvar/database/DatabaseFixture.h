@@ -54,25 +54,38 @@ inline QJsonObject settingsWithMode(int testMode)
     return QJsonObject{{"MEAS", QJsonObject{{"TestMode", testMode}}}};
 }
 
-// Closes every styled box as soon as it shows, remembering title and text.
-class TBoxCloser
+// Answers every styled box as soon as it shows with the given result
+// (0: as if closed from outside) and remembers "title | text".
+class TBoxAnswerer
 {
 public:
-    TBoxCloser()
+    explicit TBoxAnswerer(int answer = QMessageBox::Yes)
+        : Answer(answer)
     {
         m_Timer.setInterval(5);
         QObject::connect(&m_Timer, &QTimer::timeout, [this] {
             if (QMessageBox* box = ActiveMessageBox) {
-                Boxes << box->windowTitle() + " | " + box->text();
-                box->done(QMessageBox::Ok);
+                Boxes << box->windowTitle() + QStringLiteral(" | ") + box->text();
+                box->done(Answer);
             }
         });
         m_Timer.start();
     }
+    int Answer;
     QStringList Boxes;
 
 private:
     QTimer m_Timer;
+};
+
+// Closes every styled box with Ok as soon as it shows.
+class TBoxCloser : public TBoxAnswerer
+{
+public:
+    TBoxCloser()
+        : TBoxAnswerer(QMessageBox::Ok)
+    {
+    }
 };
 
 // A data folder with the tree loaded from it; the screens are cleared.

@@ -1,20 +1,16 @@
 #pragma once
 
 // A small database of two substations for the tests of the tree model, the
-// database dialog and the archives, and a scripted answerer for the styled
-// message boxes.
+// database dialog and the archives.
 
 #include "DatabaseFixture.h"
 
-#include "MessageBoxes.h"
 #include "Settings.h"
 
 #include <QDateTime>
-#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
-#include <QTimer>
 
 namespace sample {
 
@@ -80,29 +76,7 @@ inline void UseDataFolder(const dbtest::TDatabaseFixture& db)
     AppConfig.DBPath = db.data();
 }
 
-// Answers every styled box as soon as it shows with the given result
-// (0: as if closed from outside) and remembers "title | text".
-class TBoxAnswerer
-{
-public:
-    explicit TBoxAnswerer(int answer = QMessageBox::Yes)
-        : Answer(answer)
-    {
-        m_Timer.setInterval(5);
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            if (QMessageBox* box = ActiveMessageBox) {
-                Boxes << box->windowTitle() + QStringLiteral(" | ") + box->text();
-                box->done(Answer);
-            }
-        });
-        m_Timer.start();
-    }
-    int Answer;
-    QStringList Boxes;
-
-private:
-    QTimer m_Timer;
-};
+using dbtest::TBoxAnswerer;
 
 // The entry names of a zip file as Info-ZIP's zipinfo lists them, sorted.
 inline QStringList ZipInfoNames(const QString& zipPath)

@@ -1,14 +1,14 @@
 // Tap-changer voltages editor: filling, the two calculations with
 // hand-computed positions, reading the table back, and the frame buttons.
 
-#include "MessageBoxes.h"
+#include "DatabaseFixture.h"
+
 #include "Settings.h"
 #include "TemplateWin.h"
 #include "database/OLTCVoltagesWin.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -51,24 +51,6 @@ struct TRig
 
     std::unique_ptr<TTemplateWin> frame;
     TOLTCVoltagesWin* panel;
-};
-
-// Closes every styled box as soon as it shows and remembers its text.
-struct TBoxCatcher
-{
-    TBoxCatcher()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (QMessageBox* box = ActiveMessageBox) {
-                texts << box->windowTitle() + " | " + box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        timer.start();
-    }
-    QStringList texts;
-    QTimer timer;
 };
 
 void compareCells(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance)
@@ -246,10 +228,10 @@ private slots:
         rig.panel->SetParams("СН", 2, count, nominal, unom, zeros.data());
         rig.spin("doubleSpinBoxVoltage1")->setValue(first);
         rig.spin("doubleSpinBoxVoltageN")->setValue(last);
-        TBoxCatcher boxes;
+        dbtest::TBoxCloser boxes;
         rig.click("pushButtonCalcByVoltage");
 
-        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
+        QVERIFY2(boxes.Boxes.isEmpty(), qPrintable(boxes.Boxes.join("; ")));
         compareCells(rig.read(count), expected, 1e-6);
         QCOMPARE(rig.spin("doubleSpinBoxPercent")->value(), percent);
     }
@@ -277,9 +259,9 @@ private slots:
         for (const TCase& c : cases) {
             rig.spin("doubleSpinBoxVoltage1")->setValue(c.first);
             rig.spin("doubleSpinBoxVoltageN")->setValue(c.last);
-            TBoxCatcher boxes;
+            dbtest::TBoxCloser boxes;
             rig.click("pushButtonCalcByVoltage");
-            QCOMPARE(boxes.texts, QStringList{c.text});
+            QCOMPARE(boxes.Boxes, QStringList{c.text});
             compareCells(rig.cells(), {10500, 10250, 10000, 9750, 9500}, 0);
             QCOMPARE(rig.spin("doubleSpinBoxPercent")->value(), 2.0);
         }
