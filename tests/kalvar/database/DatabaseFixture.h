@@ -49,6 +49,15 @@ inline QString iso(const QDateTime& time)
     return time.toString(Qt::ISODate);
 }
 
+// The names of a level's children in order.
+inline QStringList names(TDBLevel* level)
+{
+    QStringList result;
+    for (TDBLevel* child : level->Children())
+        result << child->Name();
+    return result;
+}
+
 inline QJsonObject settingsWithMode(int testMode)
 {
     return QJsonObject{{"MEAS", QJsonObject{{"TestMode", testMode}}}};

@@ -13,14 +13,6 @@ using namespace dbtest;
 
 namespace {
 
-QStringList names(TDBLevel* level)
-{
-    QStringList result;
-    for (TDBLevel* child : level->Children())
-        result << child->Name();
-    return result;
-}
-
 // The edit-name dialog answering with the given names in turn; Cancel when
 // they run out.
 struct TNameScript

@@ -1,3 +1,5 @@
+#include "DatabaseFixture.h"
+
 #include "database/DBLevel.h"
 
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <QtTest>
 
 #include <memory>
+
+using dbtest::names;
 
 namespace {
 
@@ -124,14 +128,6 @@ public:
     }
     bool RanAtOnce = true;
 };
-
-QStringList names(TDBLevel* level)
-{
-    QStringList result;
-    for (TDBLevel* child : level->Children())
-        result << child->Name();
-    return result;
-}
 
 QDateTime at(const char* hhmm)
 {

@@ -10,14 +10,6 @@ using namespace dbtest;
 
 namespace {
 
-QStringList names(TDBLevel* level)
-{
-    QStringList result;
-    for (TDBLevel* child : level->Children())
-        result << child->Name();
-    return result;
-}
-
 QDateTime at(int day, int hour)
 {
     return QDateTime(QDate(2024, 1, day), QTime(hour, 0));
