@@ -1,6 +1,6 @@
 #include "NoLoadParamsWin.h"
 
-#include "TemplateWin.h"
+#include "SubEditorFrame.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpacerItem>
-#include <QToolButton>
 
 namespace {
 
@@ -173,13 +172,7 @@ TNoLoadParamsWin::TNoLoadParamsWin(QWidget* parent)
     , ui(new Ui::TNoLoadParamsWin)
 {
     ui->setupUi(this);
-    frame = qobject_cast<TTemplateWin*>(window());
-    if (frame) {
-        connect(frame->toolButton_Cancel, &QToolButton::clicked, frame, &QDialog::reject);
-        connect(frame->toolButton_Ok, &QToolButton::clicked, frame, &QDialog::accept);
-        frame->EnableButtons({TTemplateWin::BTN_OK, TTemplateWin::BTN_CANCEL, TTemplateWin::BTN_KEYBOARD});
-        frame->DisableButtons({TTemplateWin::BTN_DATABASE});
-    }
+    frame = SetUpSubEditorFrame(this);
 }
 
 TNoLoadParamsWin::~TNoLoadParamsWin()

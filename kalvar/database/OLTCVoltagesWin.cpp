@@ -2,7 +2,7 @@
 
 #include "MessageBoxes.h"
 #include "Settings.h"
-#include "TemplateWin.h"
+#include "SubEditorFrame.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace Ui {
@@ -215,18 +214,9 @@ TOLTCVoltagesWin::TOLTCVoltagesWin(QWidget* parent)
 {
     count = 0;
     ui->setupUi(this);
-    frame = qobject_cast<TTemplateWin*>(window());
-
-    if (frame) {
-        connect(frame->toolButton_Cancel, &QToolButton::clicked, frame, &QDialog::reject);
-        connect(frame->toolButton_Ok, &QToolButton::clicked, frame, &QDialog::accept);
-    }
+    frame = SetUpSubEditorFrame(this);
     connect(ui->pushButtonCalcByVoltage, &QPushButton::clicked, this, &TOLTCVoltagesWin::CalcByVoltage);
     connect(ui->pushButtonCalcByPercent, &QPushButton::clicked, this, &TOLTCVoltagesWin::CalcByPercent);
-    if (frame) {
-        frame->EnableButtons({TTemplateWin::BTN_OK, TTemplateWin::BTN_CANCEL, TTemplateWin::BTN_KEYBOARD});
-        frame->DisableButtons({TTemplateWin::BTN_DATABASE});
-    }
 
     // Keep the current row marked while a spin box or the keyboard has the focus.
     QPalette palette = ui->tableWidgetVoltages->palette();
