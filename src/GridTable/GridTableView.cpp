@@ -29,22 +29,22 @@ GridTableHeaderView* GridTableView::headerView(Qt::Orientation orientation) cons
                                                                             : verticalHeader());
 }
 
-void GridTableView::horizontalHeaderSectionPressed(int beginSection, int endSection)
+void GridTableView::selectSections(int beginSection, int endSection, void (QTableView::*select)(int))
 {
     clearSelection();
     const SelectionMode mode = selectionMode();
     setSelectionMode(QAbstractItemView::MultiSelection);
-    for (int column = beginSection; column <= endSection; ++column)
-        selectColumn(column);
+    for (int section = beginSection; section <= endSection; ++section)
+        (this->*select)(section);
     setSelectionMode(mode);
+}
+
+void GridTableView::horizontalHeaderSectionPressed(int beginSection, int endSection)
+{
+    selectSections(beginSection, endSection, &QTableView::selectColumn);
 }
 
 void GridTableView::verticalHeaderSectionPressed(int beginSection, int endSection)
 {
-    clearSelection();
-    const SelectionMode mode = selectionMode();
-    setSelectionMode(QAbstractItemView::MultiSelection);
-    for (int row = beginSection; row <= endSection; ++row)
-        selectRow(row);
-    setSelectionMode(mode);
+    selectSections(beginSection, endSection, &QTableView::selectRow);
 }

@@ -22,4 +22,9 @@ public:
 private Q_SLOTS:
     void horizontalHeaderSectionPressed(int beginSection, int endSection);
     void verticalHeaderSectionPressed(int beginSection, int endSection);
+
+private:
+    // Selects the columns or rows (by select) beginSection..endSection in
+    // place of the selection.
+    void selectSections(int beginSection, int endSection, void (QTableView::*select)(int));
 };
