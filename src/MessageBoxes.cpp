@@ -153,8 +153,11 @@ void ShowSplash(const QString& picture)
 {
     if (!SplashScreen) {
         QPixmap pixmap;
-        if (pixmap.load(picture))
+        if (pixmap.load(picture)) {
             SplashScreen = new QSplashScreen(pixmap, Qt::WindowStaysOnTopHint);
+            // The status line in the program's font, readable on the touch screen.
+            SplashScreen->setFont(MessageBoxFont());
+        }
     }
     if (SplashScreen) {
         SplashScreen->show();
