@@ -8,7 +8,7 @@
 namespace {
 // Room left around the label and the icon inside a key.
 constexpr int LabelSpare = 8;
-constexpr int IconSpare = 12;
+constexpr int IconSpare = 6;
 }
 
 TVirtualKey::TVirtualKey(const QString& name, const QString& iconPath, int width, int height,
