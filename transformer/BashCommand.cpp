@@ -25,7 +25,7 @@ QString CommandText(const QStringList& command, const QList<int>& secretArgument
 } // namespace
 
 bool THardwareInterface::RunCommand(const QStringList& command, bool log, QByteArray* output,
-                                    const QList<int>& secretArguments) const
+                                    const QList<int>& secretArguments, int finishTimeoutMs) const
 {
     if (output)
         output->clear();
@@ -49,7 +49,7 @@ bool THardwareInterface::RunCommand(const QStringList& command, bool log, QByteA
     // Nothing is typed into the command: it reads end of input at once.
     process.closeWriteChannel();
 
-    const bool finished = process.waitForFinished(CommandFinishTimeoutMs);
+    const bool finished = process.waitForFinished(finishTimeoutMs < 0 ? CommandFinishTimeoutMs : finishTimeoutMs);
     if (!finished) {
         process.kill();
         process.waitForFinished(1000);

@@ -209,8 +209,9 @@ private:
     // before the lines are first driven (first tick or destruction).
     void SetUpPins();
     void MakeRunId(TMeasurementSettingsStruct& settings) const;
+    // finishTimeoutMs below 0: CommandFinishTimeoutMs.
     bool RunCommand(const QStringList& command, bool log, QByteArray* output,
-                    const QList<int>& secretArguments = {}) const;
+                    const QList<int>& secretArguments = {}, int finishTimeoutMs = -1) const;
 };
 
 // The program-wide link, created and deleted by the main menu.

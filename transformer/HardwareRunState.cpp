@@ -295,7 +295,7 @@ int THardwareInterface::DigitalRead(int pin)
         return Gpio::DigitalRead(pin);
     QByteArray output;
     if (!RunCommand(QStringList {QStringLiteral("gpio"), QStringLiteral("read"), QString::number(pin)}, false,
-                    &output))
+                    &output, {}, GpioReadTimeoutMs))
         return 0;
     bool ok = false;
     const int value = output.trimmed().toInt(&ok);

@@ -152,6 +152,20 @@ private Q_SLOTS:
         QCOMPARE(link->ReadStartButton(), 0);
     }
 
+    // A `gpio read` that hangs is given up after the read's own time-out,
+    // not after the hour allowed to other commands: the level it prints
+    // late is not taken.
+    void hungButtonReadIsGivenUp()
+    {
+        QFile script(QDir(rig->fakes.binDir()).filePath(QStringLiteral("gpio")));
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\n[ \"$1\" = read ] || exit 0\n/bin/sleep 2\necho 1\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        link->GpioReadTimeoutMs = 200;
+        QCOMPARE(link->ReadStartButton(), 0);
+    }
+
     // Samples per tick and the presses they give.
     void debounce_data()
     {
