@@ -336,8 +336,10 @@ bool ArchiveDatabase(const QString& zipPath, TDBLevel* level, QWidget* owner)
     return read;
 }
 
-bool RestoreDatabase(const QString& zipPath, QWidget* owner)
+bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
 {
+    if (written)
+        *written = false;
     QZipReader reader(zipPath);
     const QList<QZipReader::FileInfo> entries = reader.fileInfoList();
     const std::optional<QList<QByteArray>> rawNames = RawEntryNames(zipPath);
@@ -379,12 +381,14 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner)
             qWarning().noquote() << "Archive entry refused:" << entry.filePath;
             continue;
         }
-        bool written = true;
+        bool done = true;
         if (entry.isDir)
-            written = QDir().mkpath(target);
+            done = QDir().mkpath(target);
         else
-            written = target != base && WriteRestoredFile(target, reader.fileData(entry.filePath));
-        if (!written) {
+            done = target != base && WriteRestoredFile(target, reader.fileData(entry.filePath));
+        if (done && written)
+            *written = true;
+        if (!done) {
             qWarning().noquote() << "Couldn't restore" << target;
             if (unwritable.isEmpty())
                 unwritable = target;

@@ -29,9 +29,10 @@ bool ArchiveDatabase(const QString& zipPath, TDBLevel* level, QWidget* owner);
 // components, link entries and targets that resolve outside it are
 // refused. Files are written atomically, readable and writable by the
 // owner and readable by others, whatever modes the archive holds. False
-// when the archive can't be read (shown to the operator). The caller
-// reloads the tree.
-bool RestoreDatabase(const QString& zipPath, QWidget* owner);
+// when the archive can't be read or a file couldn't be written (shown to
+// the operator). written, when given, tells whether anything on disk was
+// changed; the caller then reloads the tree, also after a failure.
+bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written = nullptr);
 
 // The path below the database folder: drops a leading "base/", else
 // everything up to and including the first "/base/"; "base" alone (the

@@ -497,7 +497,10 @@ void TDatabaseWin::onExtract()
     if (!SelectFile(this, level->ActionText(TDBLevel::actRestore), ArchiveFilter, fileName, false))
         return;
     ShowWaitMessage(this, QStringLiteral("Идет процесс разархивирования !"));
-    if (RestoreDatabase(fileName, this)) {
+    bool written = false;
+    // Files that were written replace what the tree holds, even when others
+    // failed: the tree is read again, or a later save would undo them.
+    if (RestoreDatabase(fileName, this, &written) || written) {
         m_Pending = nullptr;
         // The dialog's own hold on the tree must not hold back its reload.
         m_InUse.reset();

@@ -358,7 +358,9 @@ private slots:
         QVERIFY(RunPython(script, {zip}));
 
         TBoxAnswerer boxes;
-        QVERIFY(!RestoreDatabase(zip, nullptr));
+        bool written = false;
+        QVERIFY(!RestoreDatabase(zip, nullptr, &written));
+        QVERIFY(written); // the other file is there: the tree must be read again
         QCOMPARE(boxes.Boxes, QStringList{QStringLiteral("Внимание! | Не могу записать файл ")
                                           + base + QStringLiteral("/Blocked/object.json")});
         QVERIFY(QFileInfo(base + "/Fine/object.json").isFile());
@@ -372,7 +374,9 @@ private slots:
         const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
         for (const QString& path : {notZip, Archive(QStringLiteral("missing.zip"))}) {
             TBoxAnswerer boxes;
-            QVERIFY(!RestoreDatabase(path, nullptr));
+            bool written = true;
+            QVERIFY(!RestoreDatabase(path, nullptr, &written));
+            QVERIFY(!written);
             QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Не могу прочитать файл " + path});
         }
         QCOMPARE(Snapshot(m_Db->base()), before);

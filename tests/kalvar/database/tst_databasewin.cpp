@@ -1,6 +1,7 @@
 #include "SampleDatabase.h"
 
 #include "FileDialog.h"
+#include "database/DatabaseArchive.h"
 #include "database/DatabaseLevel.h"
 #include "database/DatabaseModel.h"
 #include "database/DatabaseWin.h"
@@ -404,6 +405,34 @@ private slots:
         QVERIFY(Level(South + " » " + T3));
         QCOMPARE(win->CurrentLevel(), m_Db->baseLevel());
         QVERIFY(ViewIndex(*win, Level(South)).isValid());
+    }
+
+    // Some files could not be written: the others are on disk, so the tree
+    // is read again all the same.
+    void partialRestoreReadsTheTreeAgain()
+    {
+        const QString zip = m_Stick.filePath(QStringLiteral("base.zip"));
+        QVERIFY(ArchiveDatabase(zip, m_Db->baseLevel(), nullptr));
+        TDBLevel* south = Level(South);
+        QVERIFY(south->Parent()->RemoveChild(south));
+        // A file where the archive holds a folder: the entries below it fail.
+        QVERIFY(QDir(m_Db->base(North + "/" + North)).removeRecursively());
+        QVERIFY(dbtest::writeBytes(m_Db->base(North + "/" + North), "a file"));
+
+        auto win = Open(0);
+        Select(*win, m_Db->baseLevel());
+        {
+            TBoxAnswerer boxes;
+            TFileDialogDriver driver([&zip](QFileDialog* dialog) { ChooseFile(dialog, zip); });
+            win->toolButton_Extract->click();
+            QCOMPARE(boxes.Boxes.size(), 2);
+            QCOMPARE(boxes.Boxes.first(), QStringLiteral("Потверждение | Перезаписать данные?"));
+            QVERIFY(boxes.Boxes.last().startsWith(QStringLiteral("Внимание! | Не могу записать файл ")));
+        }
+        QVERIFY(QFileInfo::exists(m_Db->base(T3Folder + "/object.json")));
+        QVERIFY(Level(South + " » " + T3));
+        QVERIFY(ViewIndex(*win, Level(South)).isValid());
+        QVERIFY(!Level(North + " » " + North));
     }
 };
 
