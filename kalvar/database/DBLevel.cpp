@@ -319,17 +319,42 @@ QString TDBLevel::DisplayPath() const
     return m_Parent->DisplayPath() + PathSeparator + m_Name;
 }
 
+namespace {
+
+// The level below `level` named by `rest` (names joined by the separator).
+// Names may hold the separator themselves, so every child whose name starts
+// the rest is tried, not only the text up to the first separator.
+TDBLevel* FindBelow(TDBLevel* level, const QString& rest)
+{
+    level->EnsureLoaded();
+    for (TDBLevel* child : level->Children()) {
+        const qsizetype length = child->Name().size();
+        if (rest.size() < length || !child->IsName(rest.left(length)))
+            continue;
+        if (rest.size() == length)
+            return child;
+        if (QStringView(rest).mid(length).startsWith(TDBLevel::PathSeparator)) {
+            if (TDBLevel* found = FindBelow(child, rest.mid(length + TDBLevel::PathSeparator.size())))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 TDBLevel* TDBLevel::FindByDisplayPath(const QString& displayPath)
 {
     if (displayPath.isEmpty())
         return nullptr;
-    const QStringList parts = displayPath.split(PathSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
-    if (!IsName(parts.first()))
+    const qsizetype length = m_Name.size();
+    if (displayPath.size() < length || !IsName(displayPath.left(length)))
         return nullptr;
-    TDBLevel* level = this;
-    for (int i = 1; i < parts.size() && level; ++i)
-        level = level->FindChild(parts.at(i));
-    return level;
+    if (displayPath.size() == length)
+        return this;
+    if (!QStringView(displayPath).mid(length).startsWith(PathSeparator))
+        return nullptr;
+    return FindBelow(this, displayPath.mid(length + PathSeparator.size()));
 }
 
 bool TDBLevel::OnAddSubdivision()

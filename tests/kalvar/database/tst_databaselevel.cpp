@@ -105,6 +105,27 @@ private Q_SLOTS:
         QCOMPARE(typeid(*plant->FindChild("Sub")->FindChild("Deeper")), typeid(TPlantLevel));
     }
 
+    // A name may hold the display-path separator itself (object names are
+    // technology indexes); the selection is still found after a reload.
+    void reloadKeepsASelectionWhoseNameHoldsTheSeparator()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("P/O1", "Т-1 » ВН"));
+        QVERIFY(db.makeObject("P/O2", "Т-1"));
+        QVERIFY(db.makeTest("P/O1/t1", "Test 1", 30, QDateTime(QDate(2024, 1, 1), QTime(10, 0))));
+        QVERIFY(db.load());
+        SelectCurrentByNames(" » Kalvar » P » Т-1 » ВН", "test 1");
+        QVERIFY(DatabaseRoot->CurrentObject);
+        QCOMPARE(DatabaseRoot->CurrentObject->Name(), QString("Т-1 » ВН"));
+
+        QVERIFY(ReloadDatabase(QDir(db.data()), nullptr));
+        QVERIFY(DatabaseRoot->CurrentObject);
+        QCOMPARE(DatabaseRoot->CurrentObject->Name(), QString("Т-1 » ВН"));
+        QVERIFY(DatabaseRoot->CurrentTest);
+        QCOMPARE(DatabaseRoot->CurrentTest->Name(), QString("Test 1"));
+        QCOMPARE(DatabaseRoot->FindByDisplayPath(" » Kalvar » P » Т-1")->Name(), QString("Т-1"));
+    }
+
     void reloadKeepsTheCurrentSelection()
     {
         TDatabaseFixture db;
