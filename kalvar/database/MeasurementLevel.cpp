@@ -61,6 +61,9 @@ TMeasurementLevel* SaveNewMeasurement(TTestLevel* test, const TMeasurementSettin
         return nullptr;
     auto* measurement = new TMeasurementLevel(test, fileName);
     test->AddChild(measurement);
+    // The test's time is that of its newest measurement.
+    if (!test->Time.isValid() || time > test->Time)
+        test->Time = time;
     return measurement;
 }
 

@@ -226,6 +226,8 @@ private Q_SLOTS:
             QCOMPARE(saved[i]->Time, fromName);
         }
         QVERIFY(saved[0]->Time < saved[1]->Time && saved[1]->Time < saved[2]->Time);
+        // The test shows the time of its newest measurement at once.
+        QCOMPARE(test->Time, saved[2]->Time);
 
         // All of them are found again after a reload.
         ReloadDatabase(QDir(db.data()), nullptr);
