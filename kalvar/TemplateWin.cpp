@@ -726,11 +726,14 @@ void TTemplateWin::onVirtualKeyboardKeyPressed(QString key)
     if (auto* line = qobject_cast<QLineEdit*>(focused)) {
         if (key == QLatin1String("return"))
             FocusNext(line);
-        else
+        else if (!line->isReadOnly())
             ApplyKeyToLine(line, key);
         return;
     }
     if (auto* text = qobject_cast<QPlainTextEdit*>(focused)) {
+        // Qt's own edit calls ignore the read-only flag.
+        if (text->isReadOnly())
+            return;
         if (key == QLatin1String("back")) {
             QTextCursor cursor = text->textCursor();
             cursor.deletePreviousChar();
@@ -750,14 +753,15 @@ void TTemplateWin::onVirtualKeyboardKeyPressed(QString key)
             return;
         if (key == QLatin1String("return"))
             FocusNext(focused);
-        else
+        else if (!static_cast<QAbstractSpinBox*>(focused)->isReadOnly())
             ApplyKeyToLine(line, key);
         return;
     }
 
     // Any other widget: a date-time editor takes the key as well, and the
     // key counts towards the service code.
-    if (qobject_cast<QDateTimeEdit*>(focused) && key != QLatin1String("return")) {
+    if (qobject_cast<QDateTimeEdit*>(focused) && key != QLatin1String("return")
+        && !static_cast<QAbstractSpinBox*>(focused)->isReadOnly()) {
         if (QLineEdit* line = SpinBoxLine(focused))
             ApplyKeyToLine(line, key);
     }

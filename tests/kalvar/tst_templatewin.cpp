@@ -908,6 +908,10 @@ void TestTemplateWin::keysIntoEditors_data()
     QTest::newRow("dspin: decimal point")
         << "dspin" << "" << QStringList{"clear", "-", "3", QLocale().decimalPoint(), "5"}
         << "-3" + QLocale().decimalPoint() + "5";
+    // Read-only editors keep their text whatever is typed.
+    QTest::newRow("read-only line") << "line-readonly" << "ab" << QStringList{"x", "back", "clear"} << "ab";
+    QTest::newRow("read-only text") << "text-readonly" << "ab" << QStringList{"x", "back", "clear"} << "ab";
+    QTest::newRow("read-only spin") << "spin-readonly" << "" << QStringList{"clear", "7", "back"} << "5";
 }
 
 void TestTemplateWin::keysIntoEditors()
@@ -923,6 +927,14 @@ void TestTemplateWin::keysIntoEditors()
     frame->SetWidget(p.panel);
     frame->ShowKeyboard();
     TVirtualKeyboard* keyboard = frame->VirtualKeyboard();
+
+    const bool readOnly = editor.endsWith("-readonly");
+    editor.remove("-readonly");
+    p.line->setReadOnly(readOnly);
+    p.text->setReadOnly(readOnly);
+    p.spin->setReadOnly(readOnly);
+    if (readOnly)
+        p.spin->setValue(5);
 
     std::function<QString()> text;
     if (editor.startsWith("line")) {
