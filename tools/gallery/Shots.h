@@ -41,5 +41,6 @@ void ShootFrame();
 void ShootDatabase();
 void ShootPassport();
 void ShootSettings();
+void ShootMenus();
 
 } // namespace gallery

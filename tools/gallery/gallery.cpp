@@ -48,5 +48,6 @@ int main(int argc, char** argv)
     gallery::ShootDatabase();
     gallery::ShootPassport();
     gallery::ShootSettings();
+    gallery::ShootMenus();
     return gallery::AllSaved() ? 0 : 1;
 }
