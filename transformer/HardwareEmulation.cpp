@@ -16,25 +16,11 @@ void THardwareInterface::EmulateReply()
     FinishCurrentRequest();
     const bool running = MEAS_STATE == 3;
 
+    if (AcknowledgeReply(kind))
+        return;
     switch (kind) {
-    case REQUEST_STOP:
-        OnStopReply();
-        break;
     case REQUEST_START:
         emit onStartMeasurementHardware();
-        break;
-    case REQUEST_LTC_UP:
-    case REQUEST_LTC_DOWN:
-        emit onSendLTCCommand();
-        break;
-    case REQUEST_DEVPARAM_WRITE:
-        emit onWriteDevparam();
-        break;
-    case REQUEST_SETTINGS_WRITE:
-        emit onWriteSettings();
-        break;
-    case REQUEST_COMMAND:
-        emit onSendTextCommand();
         break;
     case REQUEST_DEVICE:
         Device.Emulate(running);

@@ -356,6 +356,30 @@ void THardwareInterface::ProcessReply(QNetworkReply* reply)
     DispatchReply(kind, reply);
 }
 
+bool THardwareInterface::AcknowledgeReply(int kind)
+{
+    switch (kind) {
+    case REQUEST_STOP:
+        OnStopReply();
+        return true;
+    case REQUEST_LTC_UP:
+    case REQUEST_LTC_DOWN:
+        emit onSendLTCCommand();
+        return true;
+    case REQUEST_DEVPARAM_WRITE:
+        emit onWriteDevparam();
+        return true;
+    case REQUEST_SETTINGS_WRITE:
+        emit onWriteSettings();
+        return true;
+    case REQUEST_COMMAND:
+        emit onSendTextCommand();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void THardwareInterface::DispatchReply(int kind, QNetworkReply* reply)
 {
     // Records that could be written back to the board are taken only from a
@@ -371,25 +395,11 @@ void THardwareInterface::DispatchReply(int kind, QNetworkReply* reply)
     ClearLinkError();
     const QJsonObject object = document.object();
 
+    if (AcknowledgeReply(kind))
+        return;
     switch (kind) {
-    case REQUEST_STOP:
-        OnStopReply();
-        break;
     case REQUEST_START:
         OnStartReply();
-        break;
-    case REQUEST_LTC_UP:
-    case REQUEST_LTC_DOWN:
-        emit onSendLTCCommand();
-        break;
-    case REQUEST_DEVPARAM_WRITE:
-        emit onWriteDevparam();
-        break;
-    case REQUEST_SETTINGS_WRITE:
-        emit onWriteSettings();
-        break;
-    case REQUEST_COMMAND:
-        emit onSendTextCommand();
         break;
     case REQUEST_DEVICE:
         Device.FromJson(object);

@@ -196,6 +196,8 @@ private:
     void SendCurrent(bool resend);
     void ProcessReply(QNetworkReply* reply);
     void DispatchReply(int kind, QNetworkReply* reply);
+    // Answers of the kinds that only acknowledge a command; false for others.
+    bool AcknowledgeReply(int kind);
     void EmulateReply();
     void FinishCurrentRequest();
     void LinkErrorRecieved(QNetworkReply::NetworkError error);
