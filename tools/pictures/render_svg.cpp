@@ -124,7 +124,11 @@ QImage ToPalette(const QImage& argb)
     colours.reserve(size_t(histogram.size()));
     for (auto it = histogram.cbegin(); it != histogram.cend(); ++it)
         colours.push_back({it.key(), it.value()});
-    std::sort(colours.begin(), colours.end(), [](const TColour& a, const TColour& b) { return a.count > b.count; });
+    // Most frequent first; ties by value, so that the same picture always
+    // gets the same palette.
+    std::sort(colours.begin(), colours.end(), [](const TColour& a, const TColour& b) {
+        return a.count != b.count ? a.count > b.count : a.rgba < b.rgba;
+    });
 
     QList<QRgb> palette;
     const qint64 pixels = qint64(argb.width()) * argb.height();
