@@ -446,6 +446,22 @@ def earthed_jumper(wires, g, key):
     jumper(wires, g, "E:" + key, SLATE, 3, to_tank=True)
 
 
+ROLE_TEXT = [("hv", "под напряжением"), ("input", "на входе"), ("screen", "экран (G)"),
+             ("earth", "заземлена")]
+
+
+def legend(x, y, roles):
+    """What the tints of the windings mean, for the tints in the picture."""
+    out = ""
+    for role, words in ROLE_TEXT:
+        if role not in roles:
+            continue
+        out += rect(x, y - 11, 22, 14, ROLE_FILL[role], 3, 1.5)
+        out += text(x + 28, y + 1, words, 14, MUTED, "normal", "start")
+        x += 28 + len(words) * 8 + 26
+    return out
+
+
 class TransformerPicture:
     """One transformer picture: groups, roles and the leads."""
 
@@ -470,6 +486,7 @@ class TransformerPicture:
             out += winding_block(gs[0].xs[0] - 24, gs[-1].xs[-1] + 24, label, role)
         for g in self.groups:
             out += draw_group(g, self.roles.get(g.key))
+        out += legend(self.tx0, 452, set(self.roles.values()))
         return out
 
 
