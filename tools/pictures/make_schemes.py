@@ -10,10 +10,13 @@ them. Style and colours are those of make_pictures.py: slate outlines, light
 fills; the high-voltage lead red, measuring leads blue, the screen (G) green,
 earth slate.
 
-    tools/pictures/make_schemes.py [--renderer PATH] [--sheet FILE.png] [--only NAME,...]
+    tools/pictures/make_schemes.py [--renderer PATH] [--only NAME,...] [--svg FOLDER]
 
 The SVG is rendered by tools/pictures/render_svg into 8-bit palette PNGs under
-resources/schemes/. Writes resources/schemes/README.md with the list.
+resources/schemes/ (the same bytes on every run). Writes
+resources/schemes/README.md with the list. --only renders the pictures whose
+names contain one of the parts; --svg keeps the SVG sources for a look. The
+gallery (tools/gallery) writes a contact sheet of all of them.
 """
 
 import argparse
@@ -345,8 +348,8 @@ def stand(kind):
     high-voltage unit and its strip, the leads out to the box edge."""
     body = rect(0, 0, BOX_W, BOX_H, WHITE, 0, 0)
     body += rect(14, 16, 214, 248, LIGHT, 6, 3)
-    body += rect(14, 16, 214, 22, GREY, 6, 3)
-    body += text(121, 33, "Стенд", 15, WHITE)
+    body += shape("M14 32 V22 A6 6 0 0 1 20 16 H222 A6 6 0 0 1 228 22 V32 Z", GREY, 3)
+    body += text(121, 29, "Стенд", 13, WHITE)
     # High-voltage unit
     body += rect(30, 60, 118, 84, BLUE, 6, 2.5)
     body += mp.group(mp.bolt(0.8, 0, 0, mp.AMBER, 2.5), "translate(70 62)")
@@ -418,9 +421,8 @@ def transformer_layout(keys, taps=(), x0=414):
     return groups, x0, tank_x1
 
 
-def draw_group(g, role):
-    """Bushings, terminal names and the jumper of one winding. role: what the
-    jumper is connected to (None: no jumper)."""
+def draw_group(g):
+    """The bushings of one winding with their terminal names."""
     out = ""
     for x, name in zip(g.xs, g.terminals):
         out += bushing(x, BUSHING_H[g.key], g.tap)
@@ -435,9 +437,9 @@ def jumper(wires, g, net, colour=None, width=None, to_tank=False):
               colour, width)
     for x in g.xs:
         wires.add(net, [(x, g.bus_y), (x, g.top)], colour, width)
-    for x in g.xs[1:] if not to_tank else g.xs[1:]:
-        if x != g.xs[-1] or to_tank:
-            wires.dot(net, x, g.bus_y)
+    # Risers join the bus in a T, except at a corner of its ends.
+    for x in g.xs[1:] if to_tank else g.xs[1:-1]:
+        wires.dot(net, x, g.bus_y)
     if to_tank:
         wires.dot(net, x_end, TY)
 
@@ -485,7 +487,7 @@ class TransformerPicture:
             role = self.roles.get(keys[0])
             out += winding_block(gs[0].xs[0] - 24, gs[-1].xs[-1] + 24, label, role)
         for g in self.groups:
-            out += draw_group(g, self.roles.get(g.key))
+            out += draw_group(g)
         out += legend(self.tx0, 452, set(self.roles.values()))
         return out
 
@@ -509,7 +511,7 @@ def picture(resource, width, height, body, meaning):
     PICTURES.append((resource, width, height, svg, meaning))
 
 
-def compose(obj, wires, instrument_extra, cap, width=940, height=470):
+def compose(obj, wires, instrument_extra, cap):
     return obj + instrument() + instrument_extra + wires.svg() + sockets() + wires.badges_svg() + cap
 
 
