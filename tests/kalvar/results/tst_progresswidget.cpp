@@ -130,7 +130,10 @@ private slots:
         if (out.isEmpty())
             QSKIP("set KALVAR_GAUGE_PICTURE to a PNG path to draw the gauges");
         QWidget sheet;
-        sheet.setStyleSheet("background: white;");
+        QPalette palette = sheet.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        sheet.setPalette(palette);
+        sheet.setAutoFillBackground(true);
         sheet.resize(200, 6 * 34);
         const double values[] = {0.9, 1.3, 1.45, 1.6, 2.4, 12.0};
         int y = 0;
