@@ -46,6 +46,7 @@ private:
     QString m_kalvar;
     QString m_unshare;
     std::unique_ptr<TFakeCommands> m_fakes;
+    std::unique_ptr<SingleInstanceGuard> m_machineGuard;
     QList<QProcess*> m_processes;
 
     QString dataDir() const { return m_root.filePath(QStringLiteral("data")); }
@@ -79,6 +80,10 @@ private slots:
         if (built.isEmpty())
             QFAIL("the kalvar executable is not built beside the tests");
         QVERIFY(m_root.isValid());
+        // The machine's own guard is taken for the whole test, as by a kalvar
+        // that runs there (when one does, it holds it already).
+        m_machineGuard = std::make_unique<SingleInstanceGuard>(Key);
+        m_machineGuard->Acquire();
         // The single-instance guard's names are files of the temporary
         // folder: a temporary folder of the test's own makes a guard of its
         // own, apart from any kalvar that runs on this machine.
@@ -122,7 +127,11 @@ private slots:
         m_processes.clear();
     }
 
-    void cleanupTestCase() { m_fakes.reset(); }
+    void cleanupTestCase()
+    {
+        m_fakes.reset();
+        m_machineGuard.reset();
+    }
 
     // Another instance holds the guard: kalvar ends at once with 0, before
     // it builds anything.
