@@ -170,6 +170,23 @@ private slots:
         QVERIFY(!HelpFrame);
     }
 
+    // The organisation domain is set before config.json is read; the menu
+    // applies the configured one once it has read the file.
+    void makerDomainFromConfig()
+    {
+        TMenuRig rig;
+        QVERIFY(rig.isValid());
+        rig.writeUserSettings();
+        const QString path = rig.folders.path(QStringLiteral("program/config.json"));
+        QJsonObject config = dbtest::readJson(path);
+        config.insert(QStringLiteral("MakerDomain"), QStringLiteral("example.org"));
+        QVERIFY(rig.folders.writeFile(QStringLiteral("program/config.json"), QJsonDocument(config).toJson()));
+        const QString before = QCoreApplication::organizationDomain();
+        rig.start(true);
+        QCOMPARE(QCoreApplication::organizationDomain(), QStringLiteral("example.org"));
+        QCoreApplication::setOrganizationDomain(before);
+    }
+
     void tickQueues_data()
     {
         QTest::addColumn<bool>("write");

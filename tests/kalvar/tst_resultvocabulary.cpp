@@ -1,25 +1,22 @@
 #include <QtTest>
 
+#include "MessageBoxWatcher.h"
 #include "MessageBoxes.h"
 #include "ResultVocabulary.h"
 #include "Settings.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <functional>
 
 namespace {
 
-// Runs action on the save question once its exec() loop runs; the result
-// of AskSaveQuestion is returned.
+// Runs action on the save question once it shows; the result of
+// AskSaveQuestion is returned.
 int RunSaveQuestion(std::function<void(QMessageBox*)> action)
 {
-    QTimer::singleShot(0, [action] {
-        QMessageBox* box = ActiveMessageBox;
-        QVERIFY2(box, "no box open");
-        QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 2000);
+    TMessageBoxWatcher watcher([action](QMessageBox* box) {
         action(box);
         // A failed check leaves the box open: end it so the test goes on.
         if (ActiveMessageBox == box && box->isVisible())

@@ -326,6 +326,8 @@ private Q_SLOTS:
 
     // A silent board with retries off: each request goes out once; the next
     // kind is sent at the give-up tick; the time-out still reports an error.
+    // The status reply and the time-out of the given-up request may arrive
+    // in either order.
     void giveUpWithoutRetries()
     {
         link->NoRetries = true;
@@ -336,14 +338,32 @@ private Q_SLOTS:
         clock.start();
         link->GetDeviceStruct();
         link->GetStatusStruct();
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(status.size() == 1 && errors.size() == 1, 5000);
         QVERIFY(clock.elapsed() >= 300);
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
-        const auto error = errors[0][0].value<QNetworkReply::NetworkError>();
-        QVERIFY(error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError);
+        QCOMPARE(errors[0][0].value<QNetworkReply::NetworkError>(), QNetworkReply::TimeoutError);
         QVERIFY(!link->FirstLinkError.isNull());
         QTest::qWait(300);
-        QCOMPARE(board->requestPaths(), (QStringList {"device", "status"}));
+        QStringList paths = board->requestPaths();
+        paths.sort();
+        QCOMPARE(paths, (QStringList {"device", "status"}));
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(link->Requests.isEmpty());
+    }
+
+    // The transfer time-out of the request in flight reaches onError as
+    // TimeoutError (4), and the request leaves the queue.
+    void transferTimeOutIsTimeoutError()
+    {
+        link->NoRetries = true;
+        link->GiveUpMs = 60000;
+        link->TransferTimeoutMs = 300;
+        board->setBehaviour("status", delayed(5000));
+        QSignalSpy errors(link, &THardwareInterface::onError);
+        link->GetStatusStruct();
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
+        QCOMPARE(errors[0][0].value<QNetworkReply::NetworkError>(), QNetworkReply::TimeoutError);
+        QCOMPARE(int(errors[0][0].value<QNetworkReply::NetworkError>()), 4);
         QVERIFY(link->Requests.isEmpty());
     }
 

@@ -152,6 +152,30 @@ private Q_SLOTS:
         QCOMPARE(link->ReadStartButton(), 0);
     }
 
+    // The level is what `gpio read` prints, whatever it writes on standard
+    // error and whatever its exit code.
+    void buttonReadIgnoresWarnings_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("level");
+        QTest::newRow("warning") << QByteArray("echo 'warning: wiringPi' >&2\necho 1\n") << 1;
+        QTest::newRow("exit code") << QByteArray("echo 1\nexit 3\n") << 1;
+        QTest::newRow("both, low") << QByteArray("echo 0\necho oops >&2\nexit 1\n") << 0;
+        QTest::newRow("not a number") << QByteArray("echo high\n") << 0;
+        QTest::newRow("nothing") << QByteArray("echo 'no gpio' >&2\nexit 1\n") << 0;
+    }
+    void buttonReadIgnoresWarnings()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, level);
+        QFile file(QDir(rig->fakes.binDir()).filePath(QStringLiteral("gpio")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#!/bin/sh\n[ \"$1\" = read ] || exit 0\n" + script);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(link->ReadStartButton(), level);
+    }
+
     // A `gpio read` that hangs is given up after the read's own time-out,
     // not after the hour allowed to other commands: the level it prints
     // late is not taken.

@@ -95,6 +95,43 @@ private Q_SLOTS:
         QCOMPARE(keysOf(readJson(path)), (QStringList{"Comment", "DeviceVersion", "SaveDateTime"}));
     }
 
+    // The database keeps full settings whatever the short-form flag of the
+    // board's start request says: the measurement file, a stored
+    // measurement written back and the test's "settings.json".
+    void settingsWrittenInFull()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("P/O", "Obj"));
+        QVERIFY(db.makeTest("P/O/t", "T", 30, Saved));
+        QVERIFY(db.load());
+        TMeasurementSettingsStruct settings = sampleSettings();
+        settings.CREF = 1000.5;
+        settings.NormIndex = 2;
+        settings.BaseTgH = {0.3, 0.4, 0.5};
+        QJsonObject full;
+        settings.WriteSettings(full);
+        settings.DeviceShortForm = true;
+
+        auto written = [](const QJsonObject& file) { return file.value("SETTINGS").toObject(); };
+        const QString path = db.base("P/O/t/" + MeasurementFileName(30, Saved));
+        QVERIFY(SaveMeasurementFile(path, &settings, nullptr, nullptr, QString(), Saved));
+        QCOMPARE(written(readJson(path)), full.value("SETTINGS").toObject());
+        QCOMPARE(written(readJson(path)).value("DEVICE").toObject().value("CREF").toDouble(), 1000.5);
+
+        auto* test = static_cast<TTestLevel*>(db.find("P » Obj » T"));
+        settings.CopyTo(test);
+        QVERIFY(test->DeviceShortForm);
+        QVERIFY(test->SaveToDisk());
+        QCOMPARE(written(readJson(db.base("P/O/t/settings.json"))), full.value("SETTINGS").toObject());
+
+        auto* level = static_cast<TMeasurementLevel*>(test->ChildAt(0));
+        QVERIFY(level);
+        level->DeviceShortForm = true;
+        QTemporaryDir other;
+        QVERIFY(level->SaveToFile(other.filePath("copy.json")));
+        QVERIFY(written(readJson(other.filePath("copy.json"))).contains("PARAM"));
+    }
+
     // Written, read into a level and written again: nothing is lost or changed.
     void fileRoundTrip()
     {
@@ -236,11 +273,11 @@ private Q_SLOTS:
 
     void failedWriteIsReported()
     {
-        TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         QTemporaryDir dir;
         const QString path = dir.filePath("missing/folder/m.json");
         QVERIFY(!SaveMeasurementFile(path, nullptr, nullptr, nullptr, QString(), Saved));
-        QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Ошибка при записи файла измерения:\n" + path});
+        QCOMPARE(boxes.titledTexts(), QStringList{"Внимание! | Ошибка при записи файла измерения:\n" + path});
     }
 
     void reportFileIsRead()

@@ -1,0 +1,101 @@
+// The tests' one modal-screen driver: box actions, named buttons and
+// ordered steps on dialogs and boxes.
+
+#include "MessageBoxWatcher.h"
+#include "MessageBoxes.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// A modal dialog with two buttons that end it with 1 and 2.
+class TTwoButtons : public QDialog
+{
+    Q_OBJECT
+public:
+    TTwoButtons()
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* one = new QPushButton(QStringLiteral("Один"), this);
+        auto* two = new QPushButton(QStringLiteral("Два"), this);
+        layout->addWidget(one);
+        layout->addWidget(two);
+        connect(one, &QPushButton::clicked, this, [this] { done(1); });
+        connect(two, &QPushButton::clicked, this, [this] { done(2); });
+    }
+};
+
+} // namespace
+
+class tst_ModalDriver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boxActions()
+    {
+        {
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::pressButton(QStringLiteral("Нет")));
+            QCOMPARE(AskQuestion(QStringLiteral("Вопрос"), QStringLiteral("Удалить?")), int(QMessageBox::No));
+            QCOMPARE(boxes.titledTexts(), QStringList {"Вопрос | Удалить?"});
+            QCOMPARE(boxes.seen[0].buttons, (QStringList {"Да", "Нет"}));
+        }
+        {
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::press(QMessageBox::Yes));
+            QCOMPARE(AskQuestion(QStringLiteral("Вопрос"), QStringLiteral("Удалить?")), int(QMessageBox::Yes));
+        }
+        {
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(0));
+            QCOMPARE(ShowMessageBox(QMessageBox::Warning, "t", "x", "OK"), 0);
+            QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+        }
+        {
+            // The default presses the first button; every box is seen once.
+            TMessageBoxWatcher boxes;
+            QCOMPARE(AskQuestion(QStringLiteral("a"), QStringLiteral("1")), int(QMessageBox::Yes));
+            QCOMPARE(AskQuestion(QStringLiteral("b"), QStringLiteral("2")), int(QMessageBox::Yes));
+            QCOMPARE(boxes.count(), 2);
+            QCOMPARE(boxes.lastText(), QStringLiteral("2"));
+        }
+    }
+
+    // Steps act in order: the dialog first, then the box it opens; boxes no
+    // step takes go to the box action.
+    void stepsInOrder()
+    {
+        TMessageBoxWatcher driver(TMessageBoxWatcher::leaveOpen());
+        int boxResult = -1;
+        driver.addStep(QStringLiteral("dialog"), [](QWidget* w) { return qobject_cast<TTwoButtons*>(w) != nullptr; },
+                       [&boxResult](QWidget* w) {
+                           boxResult = AskQuestion(QStringLiteral("Вопрос"), QStringLiteral("Точно?"));
+                           QVERIFY(TMessageBoxWatcher::clickButton(w, QStringLiteral("Два")));
+                       });
+        driver.answerBoxStep(QMessageBox::No);
+        QCOMPARE(driver.pendingSteps(), (QStringList {"dialog", "box"}));
+        TTwoButtons dialog;
+        QCOMPARE(dialog.exec(), 2);
+        QCOMPARE(boxResult, int(QMessageBox::No));
+        QVERIFY(driver.stepsDone());
+        QCOMPARE(driver.stepBoxes, QStringList {"Точно?"});
+        QCOMPARE(driver.count(), 1);
+
+        driver.setAction(TMessageBoxWatcher::answer(QMessageBox::Yes));
+        QCOMPARE(AskQuestion(QStringLiteral("Ещё"), QStringLiteral("?")), int(QMessageBox::Yes));
+        QCOMPARE(driver.count(), 2);
+    }
+
+    void shownWindow()
+    {
+        QVERIFY(!TMessageBoxWatcher::shownWindow<TTwoButtons>());
+        TTwoButtons dialog;
+        dialog.show();
+        QCOMPARE(TMessageBoxWatcher::shownWindow<TTwoButtons>(), &dialog);
+        QVERIFY(!TMessageBoxWatcher::clickButton(&dialog, QStringLiteral("Три")));
+    }
+};
+
+QTEST_MAIN(tst_ModalDriver)
+#include "tst_modaldriver.moc"
