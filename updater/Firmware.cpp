@@ -146,6 +146,66 @@ static bool SafeEntryName(const QString& name)
     return !clean.isEmpty() && clean != QLatin1String(".");
 }
 
+namespace {
+
+struct TRawEntry
+{
+    QString name;
+    bool link = false;
+};
+
+quint32 Le(const QByteArray& data, qsizetype at, int width)
+{
+    quint32 value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | quint8(data.at(at + i));
+    return value;
+}
+
+// The entry names exactly as stored in the archive's central directory (the
+// zip reader tidies names up, which would hide a hostile one).
+bool ReadRawEntries(const QString& zipPath, QList<TRawEntry>& entries)
+{
+    QFile file(zipPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    const qint64 tailSize = qMin<qint64>(size, 22 + 65535);
+    if (tailSize < 22 || !file.seek(size - tailSize))
+        return false;
+    const QByteArray tail = file.read(tailSize);
+    const qsizetype end = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > tail.size())
+        return false;
+    const quint32 count = Le(tail, end + 10, 2);
+    const quint32 directorySize = Le(tail, end + 12, 4);
+    const quint32 directoryOffset = Le(tail, end + 16, 4);
+    if (qint64(directoryOffset) + directorySize > size || !file.seek(directoryOffset))
+        return false;
+    const QByteArray directory = file.read(directorySize);
+    qsizetype at = 0;
+    for (quint32 i = 0; i < count; ++i) {
+        if (at + 46 > directory.size() || Le(directory, at, 4) != 0x02014b50)
+            return false;
+        const quint32 madeBy = Le(directory, at + 4, 2);
+        const quint32 nameLength = Le(directory, at + 28, 2);
+        const quint32 extraLength = Le(directory, at + 30, 2);
+        const quint32 commentLength = Le(directory, at + 32, 2);
+        const quint32 attributes = Le(directory, at + 38, 4);
+        if (at + 46 + nameLength > directory.size())
+            return false;
+        TRawEntry entry;
+        entry.name = QString::fromUtf8(directory.mid(at + 46, nameLength));
+        // Unix hosts keep the file kind in the high half of the attributes.
+        entry.link = (madeBy >> 8) == 3 && ((attributes >> 16) & 0170000) == 0120000;
+        entries.append(entry);
+        at += 46 + nameLength + extraLength + commentLength;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ExtractArchive(const QString& zipPath, const QString& target, QStringList* files, QString* error)
 {
     const auto fail = [error](const QString& why) {
@@ -156,11 +216,22 @@ bool ExtractArchive(const QString& zipPath, const QString& target, QStringList* 
     };
     if (files)
         files->clear();
+    QList<TRawEntry> rawEntries;
+    if (!ReadRawEntries(zipPath, rawEntries))
+        return fail(QStringLiteral("not a readable zip file"));
+    if (rawEntries.isEmpty())
+        return fail(QStringLiteral("empty archive"));
+    for (const TRawEntry& entry : rawEntries) {
+        if (entry.link)
+            return fail(QStringLiteral("link entry ") + entry.name);
+        if (!SafeEntryName(entry.name))
+            return fail(QStringLiteral("unsafe entry name ") + entry.name);
+    }
     QZipReader zip(zipPath);
     if (!zip.isReadable() || zip.status() != QZipReader::NoError)
         return fail(QStringLiteral("not a readable zip file"));
     const QList<QZipReader::FileInfo> entries = zip.fileInfoList();
-    if (zip.status() != QZipReader::NoError)
+    if (zip.status() != QZipReader::NoError || entries.size() != rawEntries.size())
         return fail(QStringLiteral("cannot list the archive"));
     for (const QZipReader::FileInfo& entry : entries) {
         if (entry.isSymLink)

@@ -97,7 +97,7 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Обновление ПО приборов, версия ") + QLatin1String(ProgramVersion));
     ui->label_Version->setText(QStringLiteral("v") + QLatin1String(ProgramVersion));
 
-    QTimer::singleShot(500, this, &MainWindow::FindMainBoard);
+    QTimer::singleShot(UpdaterTimings.FirstSearchDelayMs, this, &MainWindow::FindMainBoard);
 }
 
 MainWindow::~MainWindow()

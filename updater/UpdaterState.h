@@ -20,6 +20,7 @@ extern bool CloseRequested;
 // tests shorten them.
 struct TUpdaterTimings
 {
+    int FirstSearchDelayMs = 500;
     int ConnectTries = 10;
     int ConnectTryMs = 1000;
     int ReplyTimeoutMs = 10000;

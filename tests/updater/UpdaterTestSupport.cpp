@@ -93,6 +93,7 @@ int UnusedLoopbackPort()
 
 TFastTimings::TFastTimings()
 {
+    UpdaterTimings.FirstSearchDelayMs = 10;
     UpdaterTimings.ConnectTries = 3;
     UpdaterTimings.ConnectTryMs = 150;
     UpdaterTimings.ReplyTimeoutMs = 400;
