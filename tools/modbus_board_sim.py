@@ -151,7 +151,14 @@ class Board:
     def listen(self):
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind((self.args.host, self.port))
+        for attempt in range(50):
+            try:
+                listener.bind((self.args.host, self.port))
+                break
+            except OSError:
+                if attempt == 49:
+                    raise
+                time.sleep(0.05)
         listener.listen(8)
         self.port = listener.getsockname()[1]
         self.listener = listener
@@ -173,6 +180,11 @@ class Board:
             listener, self.listener = self.listener, None
             conns, self.connections = self.connections, []
         if listener:
+            # Wakes the thread blocked in accept(), which close() alone does not.
+            try:
+                listener.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
             listener.close()
         for conn in conns:
             try:

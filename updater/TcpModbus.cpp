@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QModbusReply>
 #include <QTimer>
@@ -25,25 +26,13 @@ void PutLe32(QByteArray& data, quint32 value)
 }
 
 // Runs the event loop until done() holds, deadlineMs have passed since
-// timer started, or (when cancellable) CancelRequested is set. wake, when
-// given, ends a wait at once.
+// timer started, or (when cancellable) CancelRequested is set. Each pass
+// blocks until an event arrives; the caller's wake-up timer bounds it.
 template <typename Done>
-void RunEventsUntil(const QElapsedTimer& timer, int deadlineMs, bool cancellable, Done done,
-                    QObject* wakeSender = nullptr, const char* wakeSignal = nullptr)
+void RunEventsUntil(const QElapsedTimer& timer, int deadlineMs, bool cancellable, Done done)
 {
-    if (done())
-        return;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || timer.elapsed() >= deadlineMs || (cancellable && CancelRequested))
-            loop.quit();
-    });
-    if (wakeSender && wakeSignal)
-        QObject::connect(wakeSender, wakeSignal, &loop, SLOT(quit()));
-    poll.start();
-    loop.exec();
+    while (!done() && timer.elapsed() < deadlineMs && !(cancellable && CancelRequested))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -183,6 +172,10 @@ TcpModbus::TcpModbus(QObject* parent, const QString& ip, int port, int serverAdd
     // A request that timed out is not sent again behind the caller's back:
     // one request at a time.
     client->setNumberOfRetries(0);
+    // Waits sleep until an event arrives; this bounds each sleep so that
+    // deadlines and the cancel flag are looked at.
+    wakeTimer.setInterval(WakeIntervalMs);
+    wakeTimer.start();
 }
 
 TcpModbus::~TcpModbus()
@@ -205,10 +198,7 @@ bool TcpModbus::Connect()
         QElapsedTimer timer;
         timer.start();
         client->connectDevice();
-        RunEventsUntil(timer, UpdaterTimings.ConnectTryMs, false, connected, client,
-                       SIGNAL(stateChanged(QModbusDevice::State)));
-        while (!connected() && timer.elapsed() < UpdaterTimings.ConnectTryMs)
-            RunEventsUntil(timer, UpdaterTimings.ConnectTryMs, false, connected);
+        RunEventsUntil(timer, UpdaterTimings.ConnectTryMs, false, connected);
         if (connected()) {
             qDebug() << "Connected!";
             return true;
@@ -225,14 +215,11 @@ bool TcpModbus::WaitReply(QModbusReply*& reply)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!reply->isFinished() && timer.elapsed() < UpdaterTimings.ReplyTimeoutMs) {
-        RunEventsUntil(timer, UpdaterTimings.ReplyTimeoutMs, true, [reply] { return reply->isFinished(); }, reply,
-                       SIGNAL(finished()));
-        if (!reply->isFinished() && CancelRequested) {
-            delete reply;
-            reply = nullptr;
-            return false;
-        }
+    RunEventsUntil(timer, UpdaterTimings.ReplyTimeoutMs, true, [reply] { return reply->isFinished(); });
+    if (!reply->isFinished() && CancelRequested) {
+        delete reply;
+        reply = nullptr;
+        return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QModbusTcpClient>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QModbusReply;
 
@@ -78,4 +79,6 @@ private:
 
     ModbusClient* client;
     int serverAddress;
+    QTimer wakeTimer;
+    static constexpr int WakeIntervalMs = 20;
 };
