@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTcpSocket>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 
@@ -47,8 +48,14 @@ QByteArray WriteFrame(quint16 transaction, quint32 offset, const QByteArray& blo
 double StopAndWait(int port, const QByteArray& image, int roundTrips)
 {
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    if (!socket.waitForConnected(3000))
+    // The board may still be restarting after the previous write.
+    for (int attempt = 0; attempt < 50 && socket.state() != QAbstractSocket::ConnectedState; ++attempt) {
+        socket.abort();
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        if (!socket.waitForConnected(200))
+            QThread::msleep(50);
+    }
+    if (socket.state() != QAbstractSocket::ConnectedState)
         return -1;
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QElapsedTimer timer;
@@ -84,21 +91,35 @@ int main(int argc, char* argv[])
         out << "board simulator did not start\n";
         return 1;
     }
-    const double limit = StopAndWait(board.port(), image, roundTrips);
-
-    TcpModbus modbus(nullptr, QStringLiteral("127.0.0.1"), board.port(), 1);
-    if (!modbus.Connect()) {
-        out << "no connection to the simulator\n";
-        return 1;
-    }
+    // The machine may be busy: the best of a few alternating rounds of each.
+    constexpr int Rounds = 5;
+    double limit = 1e9;
+    double updater = 1e9;
+    bool written = true;
+    bool stored = true;
     QElapsedTimer timer;
-    timer.start();
-    const bool written = modbus.WriteFirmware(image, 0, MaxBlockSize);
-    const double updater = timer.nsecsElapsed() / 1e9;
-    QApplication::processEvents();
-    const bool stored = board.savedImage(0) == image;
+    for (int round = 0; round < Rounds; ++round) {
+        const double minimal = StopAndWait(board.port(), image, roundTrips);
+        if (minimal < 0) {
+            out << "minimal client lost the simulator\n";
+            return 1;
+        }
+        limit = qMin(limit, minimal);
 
-    out << "Firmware write, 1 MiB, " << roundTrips << " round trips of up to 260 bytes\n";
+        TcpModbus modbus(nullptr, QStringLiteral("127.0.0.1"), board.port(), 1);
+        if (!modbus.Connect()) {
+            out << "no connection to the simulator\n";
+            return 1;
+        }
+        timer.start();
+        written = modbus.WriteFirmware(image, 0, MaxBlockSize) && written;
+        updater = qMin(updater, timer.nsecsElapsed() / 1e9);
+        QApplication::processEvents();
+        stored = board.savedImage(0) == image && stored;
+    }
+
+    out << "Firmware write, 1 MiB, " << roundTrips << " round trips of up to 260 bytes, best of " << Rounds
+        << " rounds\n";
     out << QStringLiteral("  minimal stop-and-wait client: %1 s (%2 KiB/s)\n")
                .arg(limit, 0, 'f', 3)
                .arg(ImageSize / 1024.0 / limit, 0, 'f', 0);

@@ -27,11 +27,24 @@ import threading
 import time
 
 
-def crc16_modbus(data, crc=0xFFFF):
-    for byte in data:
-        crc ^= byte
+def _crc_table():
+    table = []
+    for byte in range(256):
+        crc = byte
         for _ in range(8):
             crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+        table.append(crc)
+    return table
+
+
+CRC_TABLE = _crc_table()
+
+
+def crc16_modbus(data, crc=0xFFFF):
+    """CRC-16/MODBUS: reflected polynomial 0xA001, start 0xFFFF, no final XOR."""
+    table = CRC_TABLE
+    for byte in data:
+        crc = (crc >> 8) ^ table[(crc ^ byte) & 0xFF]
     return crc
 
 
@@ -67,6 +80,9 @@ class Board:
         self.lock = threading.Lock()
         self.image = bytearray()
         self.blocks = 0
+        # CRC of the image while it grows block after block; None once a
+        # block landed elsewhere (then it is computed when asked for).
+        self.running_crc = 0xFFFF
         self.listener = None
         self.port = args.port
         self.connections = []
@@ -116,12 +132,21 @@ class Board:
                 if self.args.corrupt and self.blocks == 1 and block:
                     block[0] ^= 0xFF
                 offset = p1 | (p2 << 16)
+                if offset == 0:
+                    # The first block starts a new image.
+                    self.image = bytearray()
+                    self.running_crc = 0xFFFF
+                if offset == len(self.image) and self.running_crc is not None:
+                    self.running_crc = crc16_modbus(block, self.running_crc)
+                else:
+                    self.running_crc = None
                 if len(self.image) < offset + size:
                     self.image.extend(bytes(offset + size - len(self.image)))
                 self.image[offset:offset + size] = block
                 return "write", ok, None
             if command == 0xA002:
-                if crc16_modbus(self.image) != p1 or p2 != 0:
+                crc = self.running_crc if self.running_crc is not None else crc16_modbus(self.image)
+                if crc != p1 or p2 != 0:
                     return "crc", None, None
                 return "crc", ok, None
             if 0xA003 <= command <= 0xA003 + 15:
@@ -193,6 +218,7 @@ class Board:
                 pass
             conn.close()
         self.image = bytearray()
+        self.running_crc = 0xFFFF
         self.blocks = 0
         if self.args.never_back:
             return

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QModbusReply>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QVariant>
 
@@ -29,9 +30,12 @@ void PutLe32(QByteArray& data, quint32 value)
 // timer started, or (when cancellable) CancelRequested is set. Each pass
 // blocks until an event arrives; the caller's wake-up timer bounds it.
 template <typename Done>
-void RunEventsUntil(const QElapsedTimer& timer, int deadlineMs, bool cancellable, Done done)
+void RunEventsUntil(const QElapsedTimer& timer, int deadlineMs, bool cancellable, Done done, int sliceMs = -1)
 {
-    while (!done() && timer.elapsed() < deadlineMs && !(cancellable && CancelRequested))
+    QElapsedTimer slice;
+    slice.start();
+    while (!done() && timer.elapsed() < deadlineMs && !(cancellable && CancelRequested)
+           && (sliceMs < 0 || slice.elapsed() < sliceMs))
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
@@ -66,12 +70,12 @@ QByteArray BinRequestData(quint16 command, quint16 parameter1, quint16 parameter
 
 int ResponseDataSize(const QModbusPdu& pdu)
 {
-    const int code = RawFunctionCode(pdu);
-    // The library asks for exception replies too: their data is one byte.
-    if (code & 0x80)
-        return 1;
     const QByteArray data = pdu.data();
-    if (code < 1 || code > 255 || data.size() >= 253 || data.size() < 2)
+    // The library asks for exception replies too (their data is one byte);
+    // a reply of two bytes or more is never one.
+    if (data.size() < 2)
+        return (RawFunctionCode(pdu) & 0x80) ? 1 : -1;
+    if (data.size() >= 253)
         return -1;
     return quint8(data.at(0)) + 256 * quint8(data.at(1)) + 2;
 }
@@ -200,6 +204,9 @@ bool TcpModbus::Connect()
         client->connectDevice();
         RunEventsUntil(timer, UpdaterTimings.ConnectTryMs, false, connected);
         if (connected()) {
+            // Requests are small and go one at a time: no reason to hold them back.
+            if (QTcpSocket* socket = client->findChild<QTcpSocket*>())
+                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             qDebug() << "Connected!";
             return true;
         }
@@ -215,7 +222,26 @@ bool TcpModbus::WaitReply(QModbusReply*& reply)
 {
     QElapsedTimer timer;
     timer.start();
-    RunEventsUntil(timer, UpdaterTimings.ReplyTimeoutMs, true, [reply] { return reply->isFinished(); });
+    // The reply is read straight from the client's socket as soon as it
+    // arrives; between short socket waits the event loop runs, so that the
+    // window, the time-outs and the cancel flag are served.
+    if (!socket)
+        socket = client->findChild<QTcpSocket*>();
+    while (!reply->isFinished() && timer.elapsed() < UpdaterTimings.ReplyTimeoutMs && !CancelRequested) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            socket->waitForReadyRead(SocketWaitMs);
+        if (!reply->isFinished()) {
+            RunEventsUntil(timer, UpdaterTimings.ReplyTimeoutMs, true, [reply] { return reply->isFinished(); },
+                           socket ? WakeIntervalMs : UpdaterTimings.ReplyTimeoutMs);
+            sinceEvents.start();
+        }
+    }
+    // Quick replies leave the event loop alone for a while: the window is
+    // still served many times a second.
+    if (!sinceEvents.isValid() || sinceEvents.elapsed() >= EventIntervalMs) {
+        QCoreApplication::processEvents();
+        sinceEvents.start();
+    }
     if (!reply->isFinished() && CancelRequested) {
         delete reply;
         reply = nullptr;

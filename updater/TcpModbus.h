@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QModbusResponse>
 #include <QModbusTcpClient>
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 class QModbusReply;
+class QTcpSocket;
 
 // Function codes of the boards' own commands.
 constexpr int StrFunctionCode = 71; // text command and text reply
@@ -80,5 +82,10 @@ private:
     ModbusClient* client;
     int serverAddress;
     QTimer wakeTimer;
+    QTcpSocket* socket = nullptr; // the client's, once known
+    QElapsedTimer sinceEvents;
     static constexpr int WakeIntervalMs = 20;
+    // A board in this very process answers only while events run.
+    static constexpr int SocketWaitMs = 2;
+    static constexpr int EventIntervalMs = 10;
 };
