@@ -71,7 +71,7 @@ VersionReading ReplyVersion(const QString& reply, int idCpu, QString& version)
         version = parts.at(1);
         return VersionReading::Read;
     }
-    // Part 0 is the command word: a negative CPU index names no version.
+    // The first word is the command itself: a negative CPU index names no version.
     if (idCpu < 0 || idCpu + 1 >= parts.size())
         return VersionReading::NotListed;
     version = parts.at(idCpu + 1);
