@@ -116,6 +116,8 @@ int main(int argc, char* argv[])
         updater = qMin(updater, timer.nsecsElapsed() / 1e9);
         QApplication::processEvents();
         stored = board.savedImage(0) == image && stored;
+        // The board restarts after the finish command: let it come back.
+        QThread::msleep(500);
     }
 
     out << "Firmware write, 1 MiB, " << roundTrips << " round trips of up to 260 bytes, best of " << Rounds
