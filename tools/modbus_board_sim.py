@@ -14,8 +14,8 @@ exception, drop or late=MS and WHEN is type, serial, ver, write, write=N
 (the N-th block, from 1), crc or finish. --never-back keeps a rebooted board
 away; --corrupt stores a block with one byte changed.
 
-Prints "PORT <n>" once it listens; ends when its standard input closes or
-after --lifetime seconds.
+Prints "PORT <n>" once it listens; ends after --lifetime seconds, or with
+--exit-with-stdin when its standard input closes.
 """
 
 import argparse
@@ -294,6 +294,8 @@ def main():
     parser.add_argument("--fault", action="append", default=[])
     parser.add_argument("--image-out", default="")
     parser.add_argument("--lifetime", type=float, default=600)
+    parser.add_argument("--exit-with-stdin", action="store_true",
+                        help="end when standard input closes (for a parent process)")
     args = parser.parse_args()
     if not args.host.startswith("127."):
         parser.error("the simulator listens on loopback addresses only")
@@ -310,7 +312,7 @@ def main():
             pass
         os._exit(0)
 
-    if not sys.stdin.isatty():
+    if args.exit_with_stdin:
         threading.Thread(target=stdin_watch, daemon=True).start()
     time.sleep(args.lifetime)
     os._exit(0)

@@ -36,7 +36,8 @@ TBoardSimProcess::TBoardSimProcess(const QStringList& arguments)
     m_imageBase = QDir::temp().filePath(
         QStringLiteral("kalvar-sim-%1-%2").arg(QCoreApplication::applicationPid()).arg(++SimCounter));
     QStringList all {SimScript(), QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--image-out"),
-                     m_imageBase, QStringLiteral("--lifetime"), QStringLiteral("120")};
+                     m_imageBase, QStringLiteral("--lifetime"), QStringLiteral("120"),
+                     QStringLiteral("--exit-with-stdin")};
     all << arguments;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/bin/python3"), all);
