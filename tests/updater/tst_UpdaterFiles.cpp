@@ -1,0 +1,336 @@
+// The updater's files: "updater.json", shell commands, module versions,
+// folder copies, firmware names, reply readings, digests and archives.
+
+#include "AppConfig.h"
+#include "FakeCommands.h"
+#include "Firmware.h"
+#include "TestFolders.h"
+#include "UpdaterTestSupport.h"
+#include "Util.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Write(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QStringList TreeOf(const QString& root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(root).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+class TestUpdaterFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void configReading()
+    {
+        QTemporaryDir dir;
+        const QJsonObject board {{"Name", "Main"}, {"Type", "Vantor"}, {"Main", true}, {"IdCPU", 1},
+                                 {"Ip", "127.0.0.2"}, {"Port", 502}, {"MBAddr", 3}, {"Path", ""},
+                                 {"File", "f"}, {"Folder", "d"}, {"Other", 1}};
+        QJsonArray mains;
+        for (const QJsonValue& main : {QJsonValue(true), QJsonValue(1), QJsonValue(0), QJsonValue("true"),
+                                       QJsonValue(2.5)}) {
+            QJsonObject b = board;
+            b["Main"] = main;
+            mains.append(b);
+        }
+        QJsonObject stringPort = board;
+        stringPort["Port"] = "502";
+        mains.append(stringPort);
+        QJsonArray devices {QJsonObject {{"Name", "Dev"}, {"IdDev", 12}, {"Boards", mains}},
+                            QJsonObject {{"Boards", QJsonObject {{"Name", "x"}}}, {"IdDev", 3}}, 7};
+        QJsonArray many;
+        for (int i = 0; i < 12; ++i)
+            many.append(QJsonObject {{"Name", QString::number(i)}});
+        devices.append(QJsonObject {{"Name", "Many"}, {"Boards", many}});
+        for (int i = 0; i < 8; ++i)
+            devices.append(QJsonObject {{"Name", QString::number(i)}});
+        const QString path = dir.filePath("updater.json");
+        QVERIFY(Write(path, QJsonDocument(QJsonObject {{"Devices", devices}}).toJson()));
+
+        TAppConfigStruct config;
+        QVERIFY(config.LoadFromFile(path));
+        QCOMPARE(config.DeviceCount, 10); // 12 in the file: the rest has no room
+        const TConfigDevice& dev = config.Devices[0];
+        QCOMPARE(dev.Name, QStringLiteral("Dev"));
+        QCOMPARE(dev.IdDev, 12);
+        QCOMPARE(dev.BoardCount, 6);
+        const QList<bool> expectedMain {true, true, false, false, false, true};
+        for (int b = 0; b < 6; ++b)
+            QCOMPARE(dev.Boards[b].Main, expectedMain[b]);
+        const TConfigBoard& first = dev.Boards[0];
+        QCOMPARE(first.Type, QStringLiteral("Vantor"));
+        QCOMPARE(first.IdCPU, 1);
+        QCOMPARE(first.Ip, QStringLiteral("127.0.0.2"));
+        QCOMPARE(first.Port, 502);
+        QCOMPARE(first.MBAddr, 3);
+        QCOMPARE(first.File, QStringLiteral("f"));
+        QCOMPARE(first.Folder, QStringLiteral("d"));
+        QCOMPARE(dev.Boards[5].Port, 0); // a port given as text
+        QCOMPARE(config.Devices[1].BoardCount, 0); // "Boards" an object
+        QCOMPARE(config.Devices[1].IdDev, 3);
+        QCOMPARE(config.Devices[2].Name, QString()); // a number counts as an empty device
+        QCOMPARE(config.Devices[3].BoardCount, 10);
+        QCOMPARE(config.Devices[3].Boards[9].Name, QStringLiteral("9"));
+
+        TAppConfigStruct missing;
+        QVERIFY(!missing.LoadFromFile(dir.filePath("none.json")));
+        QCOMPARE(missing.DeviceCount, 0);
+        QVERIFY(Write(path, "not json"));
+        QVERIFY(missing.LoadFromFile(path));
+        QCOMPARE(missing.DeviceCount, 0);
+    }
+
+    void commandRunner()
+    {
+        TFakeCommands fakes;
+        QVERIFY(fakes.isValid());
+        QVERIFY(Util::BashCommand("sudo chmod 755 \"/a folder/kalvar\""));
+        QVERIFY(Util::BashCommand("sudo", {"chmod", "755", "/b folder/it's \"x\""}));
+        const QList<QStringList> calls = fakes.calls("sudo");
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0], QStringList({"sudo", "chmod", "755", "/a folder/kalvar"}));
+        QCOMPARE(calls[1], QStringList({"sudo", "chmod", "755", "/b folder/it's \"x\""}));
+
+        fakes.setFailure("sudo", "warn", "warning: something", 0);
+        fakes.setFailure("sudo", "quiet", QString(), 1);
+        QVERIFY(!Util::BashCommand("sudo warn"));  // writes to standard error
+        QVERIFY(!Util::BashCommand("sudo quiet")); // fails without a word
+        QVERIFY(!Util::BashCommand("no-such-command-here"));
+        QVERIFY(!Util::BashCommand(""));
+    }
+
+    void moduleVersionFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(Write(dir.filePath("kalvar.ver"), "1.38\n"));
+        QCOMPARE(Util::GetVersion(dir.path(), "kalvar"), QStringLiteral("1.38\n"));
+        TPlainBoxCloser boxes;
+        QCOMPARE(Util::GetVersion(dir.path() + "/", "other"), QStringLiteral("???"));
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts.first().startsWith(dir.filePath("other.ver") + ": "));
+    }
+
+    void folderCopy()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath("program");
+        QVERIFY(Write(program + "/kalvar", "new"));
+        QVERIFY(Write(program + "/lib/a.so", "a"));
+        QVERIFY(Write(program + "/base/db.json", "db"));
+        QVERIFY(Write(program + "/firmware/fw.bin", "fw"));
+        QVERIFY(Write(program + "/update.old/kalvar", "older"));
+        QVERIFY(Write(program + "/.hidden", "h"));
+        QVERIFY(Write(program + "/lib/keep/old.txt", "old"));
+
+        // Into its own sub-folder: the three special folders stay empty.
+        QVERIFY(Util::CopyPath(program, program + "/update.old"));
+        QCOMPARE(TreeOf(program + "/update.old"),
+                 QStringList({"base", "firmware", "kalvar", "lib", "lib/a.so", "lib/keep", "lib/keep/old.txt",
+                              "update.old"}));
+        QCOMPARE(ReadAll(program + "/update.old/kalvar"), QByteArray("new")); // replaced
+
+        // A source that is itself a special folder copies nothing.
+        const QString elsewhere = dir.filePath("elsewhere");
+        QVERIFY(Util::CopyPath(program + "/firmware", elsewhere));
+        QVERIFY(!QFileInfo::exists(elsewhere));
+        // Files only, into a folder that does not exist: fails at the first file.
+        QVERIFY(!Util::CopyPath(program + "/lib/keep", elsewhere));
+        QVERIFY(!Util::CopyPath(dir.filePath("missing"), program));
+    }
+
+    void firmwareNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("plain") << "fw_12_1_0_v1.38.bin" << "1.38";
+        QTest::newRow("rpd") << "fw_12_1_2_v2.10.rpd" << "2.10";
+        QTest::newRow("no v") << "fw_12_1_0_1.38.bin" << ".38";
+        QTest::newRow("four parts") << "fw_12_1_v1.38.bin" << "BAD";
+        QTest::newRow("other extension") << "fw_12_1_0_v1.38.hex" << "BAD";
+        QTest::newRow("extension only") << "fw_12_1_0_.bin" << "BAD";
+    }
+    void firmwareNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, version);
+        QCOMPARE(Firmware::VersionFromName(name), version);
+    }
+
+    void masks()
+    {
+        QCOMPARE(Firmware::FirmwareMask(12, 1, 0), QStringLiteral("fw_12_1_0_v*.bin"));
+        QCOMPARE(Firmware::FirmwareMask(12, 1, 2), QStringLiteral("fw_12_1_2_v*.rpd"));
+    }
+
+    void replies()
+    {
+        QCOMPARE(Firmware::ReplyDeviceType("DEVICETYPE Vantor;"), QStringLiteral("Vantor"));
+        QCOMPARE(Firmware::ReplyDeviceType("DEVICETYPE;"), QString());
+        QCOMPARE(Firmware::ReplyDeviceType("Vantor"), QString());
+
+        QString serial = "old";
+        QVERIFY(Firmware::ReplySerial("SERIAL 1234;", serial));
+        QCOMPARE(serial, QStringLiteral("1234"));
+        QVERIFY(!Firmware::ReplySerial("   ", serial));
+        QCOMPARE(serial, QStringLiteral("1234"));
+
+        using R = Firmware::VersionReading;
+        QString version;
+        QCOMPARE(Firmware::ReplyVersion("VER 1.38 2.10;", 0, version), R::Read);
+        QCOMPARE(version, QStringLiteral("1.38"));
+        QCOMPARE(Firmware::ReplyVersion("VER 1.38 2.10;", 1, version), R::Read);
+        QCOMPARE(version, QStringLiteral("2.10"));
+        version = "kept";
+        QCOMPARE(Firmware::ReplyVersion("VER 1.38 2.10;", 5, version), R::NotListed);
+        QCOMPARE(Firmware::ReplyVersion("VER 1.38 2.10;", -1, version), R::NotListed);
+        QCOMPARE(version, QStringLiteral("kept"));
+        QCOMPARE(Firmware::ReplyVersion("VER 3.0;", 7, version), R::Read); // one version serves every CPU
+        QCOMPARE(version, QStringLiteral("3.0"));
+        QCOMPARE(Firmware::ReplyVersion("VER;", 0, version), R::Failed);
+    }
+
+    void digests_data()
+    {
+        const QByteArray data = "firmware image";
+        const QByteArray digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+        QTest::addColumn<QByteArray>("digestFile");
+        QTest::addColumn<int>("result");
+        QTest::newRow("raw digest") << digest << int(Firmware::DigestResult::Match);
+        QTest::newRow("hex text") << digest.toHex() << int(Firmware::DigestResult::Mismatch);
+        QTest::newRow("line end") << digest + "\n" << int(Firmware::DigestResult::Mismatch);
+        QTest::newRow("empty") << QByteArray() << int(Firmware::DigestResult::Mismatch);
+        QTest::newRow("short") << digest.left(31) << int(Firmware::DigestResult::Mismatch);
+        QTest::newRow("other file's") << QCryptographicHash::hash("x", QCryptographicHash::Sha256)
+                                      << int(Firmware::DigestResult::Mismatch);
+    }
+    void digests()
+    {
+        QFETCH(QByteArray, digestFile);
+        QFETCH(int, result);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("fw_1_1_0_v1.0.bin");
+        QVERIFY(Write(path, "firmware image"));
+        QVERIFY(Write(path + ".sha256", digestFile));
+        QCOMPARE(int(Firmware::CheckDigest(path)), result);
+        QCOMPARE(int(Firmware::CheckDigestOfData("firmware image", path)), result);
+        QCOMPARE(int(Firmware::CheckDigestOfData("changed image", path)), int(Firmware::DigestResult::Mismatch));
+    }
+
+    void digestOfMissingFiles()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.bin");
+        QCOMPARE(Firmware::CheckDigest(path), Firmware::DigestResult::DigestMissing);
+        // An unreadable file with an empty digest file is still refused.
+        QVERIFY(Write(path + ".sha256", QByteArray()));
+        QCOMPARE(Firmware::CheckDigest(path), Firmware::DigestResult::FileUnreadable);
+        QVERIFY(Write(path, "x"));
+        QVERIFY(QFile::remove(path + ".sha256"));
+        QCOMPARE(Firmware::CheckDigest(path), Firmware::DigestResult::DigestMissing);
+    }
+
+    void archiveExtraction()
+    {
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("update.zip");
+        QVERIFY(WriteZip(zip, {{"boards/fw_12_1_0_v1.39.bin", "image"}, {"mod/kalvar", "program"},
+                               {"mod/sub/kalvar.ver", "1.39"}}));
+        const QString target = dir.filePath("out");
+        QVERIFY(QDir().mkpath(target));
+        QStringList files;
+        QVERIFY(Firmware::ExtractArchive(zip, target, &files, nullptr));
+        QCOMPARE(files, QStringList({"boards/fw_12_1_0_v1.39.bin", "mod/kalvar", "mod/sub/kalvar.ver"}));
+        QCOMPARE(ReadAll(target + "/mod/sub/kalvar.ver"), QByteArray("1.39"));
+
+        QVERIFY(Write(dir.filePath("broken.zip"), "PK not really"));
+        QVERIFY(!Firmware::ExtractArchive(dir.filePath("broken.zip"), target, &files, nullptr));
+        QVERIFY(!Firmware::ExtractArchive(dir.filePath("missing.zip"), target, &files, nullptr));
+    }
+
+    // Archives made to write outside their folder write nothing at all.
+    void hostileArchives_data()
+    {
+        QTest::addColumn<QList<TZipEntry>>("entries");
+        const TZipEntry good {"good.txt", "fine", false};
+        QTest::newRow("parent folder") << QList<TZipEntry> {good, {"../escaped.txt", "bad", false}};
+        QTest::newRow("parent inside path") << QList<TZipEntry> {good, {"a/../../escaped.txt", "bad", false}};
+        QTest::newRow("absolute name") << QList<TZipEntry> {good, {"/tmp/kalvar-escaped.txt", "bad", false}};
+        QTest::newRow("link then file through it")
+            << QList<TZipEntry> {good, {"lnk", "..", true}, {"lnk/escaped.txt", "bad", false}};
+        QTest::newRow("link to a file") << QList<TZipEntry> {{"passwd", "/etc/passwd", true}, good};
+    }
+    void hostileArchives()
+    {
+        QFETCH(QList<TZipEntry>, entries);
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("evil.zip");
+        QVERIFY(WriteRawZip(zip, entries));
+        const QString target = dir.filePath("deep/out");
+        QVERIFY(QDir().mkpath(target));
+        QString error;
+        QVERIFY(!Firmware::ExtractArchive(zip, target, nullptr, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(TreeOf(target), QStringList());
+        QCOMPARE(TreeOf(dir.path()), QStringList({"deep", "deep/out", "evil.zip"}));
+        QVERIFY(!QFileInfo::exists("/tmp/kalvar-escaped.txt"));
+    }
+
+    void moduleFolderCheck()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath("x");
+        QVERIFY(WriteWithDigest(root + "/mod/kalvar", "program"));
+        QVERIFY(WriteWithDigest(root + "/mod/kalvar.ver", "1.39"));
+        QVERIFY(WriteWithDigest(root + "/mod/lib/a.so", "lib"));
+        QVERIFY(Firmware::VerifyModuleFolder(root, "mod", nullptr));
+        QVERIFY(!Firmware::VerifyModuleFolder(root, "", nullptr));
+        QVERIFY(!Firmware::VerifyModuleFolder(root, "..", nullptr));
+        QVERIFY(!Firmware::VerifyModuleFolder(root, "../x/mod", nullptr));
+        QVERIFY(!Firmware::VerifyModuleFolder(root, "/etc", nullptr));
+        QVERIFY(!Firmware::VerifyModuleFolder(root, "absent", nullptr));
+        QVERIFY(!Firmware::VerifyModuleFolder(QString(), "mod", nullptr));
+
+        // One file without its digest, or with a wrong one, spoils the folder.
+        QVERIFY(Write(root + "/mod/lib/b.so", "no digest"));
+        QVERIFY(!Firmware::VerifyModuleFolder(root, "mod", nullptr));
+        QVERIFY(QFile::remove(root + "/mod/lib/b.so"));
+        QVERIFY(Write(root + "/mod/kalvar", "changed"));
+        QVERIFY(!Firmware::VerifyModuleFolder(root, "mod", nullptr));
+        QVERIFY(WriteWithDigest(root + "/mod/kalvar", "program"));
+        QVERIFY(QFile::link("/etc", root + "/mod/lnk"));
+        QVERIFY(!Firmware::VerifyModuleFolder(root, "mod", nullptr));
+    }
+};
+
+QTEST_MAIN(TestUpdaterFiles)
+#include "tst_UpdaterFiles.moc"

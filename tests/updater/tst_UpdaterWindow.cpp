@@ -1,0 +1,583 @@
+// The updater's window against simulated boards: the instrument search,
+// version reading, row states, files and archives, and the update run with
+// its failures.
+
+#include "FakeCommands.h"
+#include "MainWindow.h"
+#include "MessageBoxWatcher.h"
+#include "MessageBoxes.h"
+#include "ProgramDir.h"
+#include "TestFolders.h"
+#include "UpdaterState.h"
+#include "UpdaterTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString SearchText = QStringLiteral("Поиск прибора...");
+const QString NotFoundText = QStringLiteral("Прибор не найден!");
+const QString FailureText = QStringLiteral("Произошла ошибка обновления!");
+const QString SuccessText = QStringLiteral("Все модули успешно обновлены!\nПрибор необходимо перезагрузить");
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Write(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// Answers the styled boxes: the question with answer, any other with OK.
+TMessageBoxWatcher::TAction Answer(bool yes)
+{
+    return [yes](QMessageBox* box) {
+        for (QAbstractButton* button : box->buttons()) {
+            const QString text = button->text();
+            if (box->buttons().size() == 1 || (yes && text == QStringLiteral("Да"))
+                || (!yes && text == QStringLiteral("Нет"))) {
+                button->click();
+                return;
+            }
+        }
+    };
+}
+
+QStringList Texts(const TMessageBoxWatcher& watcher)
+{
+    QStringList texts;
+    for (const auto& box : watcher.seen)
+        texts << box.text;
+    return texts;
+}
+
+} // namespace
+
+class TestUpdaterWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTestFolders> folders;
+    std::unique_ptr<TFakeCommands> fakes;
+    std::unique_ptr<TFastTimings> timings;
+    std::unique_ptr<MainWindow> window;
+    // Qt's plain box of a missing version file would block a test.
+    std::unique_ptr<TPlainBoxCloser> plainBoxes;
+
+    QTableWidget* table() const { return window->findChild<QTableWidget*>("tableWidget"); }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
+    QString cell(int row, int column) const
+    {
+        const QTableWidgetItem* item = table()->item(row, column);
+        return item ? item->text() : QString();
+    }
+    int status(int row) const
+    {
+        const QTableWidgetItem* item = table()->item(row, 0);
+        return item && item->data(RowStatusRole).isValid() ? item->data(RowStatusRole).toInt() : -1;
+    }
+    QString program(const QString& name) const { return QDir(folders->programDir()).filePath(name); }
+
+    // Builds the window and waits for its first search to end.
+    bool openWindow(const QJsonArray& devices)
+    {
+        if (!WriteUpdaterConfig(folders->programDir(), devices))
+            return false;
+        window.reset(new MainWindow);
+        window->show();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            const QString caption = button("button_DeviceType")->text();
+            if (!IsBusy && caption != SearchText && caption != QStringLiteral("Прибор"))
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+    // Runs the update (the Update button) to its end.
+    void runUpdate()
+    {
+        QVERIFY(button("buttonUpdate")->isEnabled());
+        button("buttonUpdate")->click();
+        QVERIFY(!IsBusy);
+    }
+
+    // The instrument of most tests: a main board and a program module.
+    QJsonArray instrument(int port, int idDev = 12)
+    {
+        return QJsonArray {DeviceJson(QStringLiteral("Kalvar"), idDev,
+                                      {BoardJson(QStringLiteral("Main board"), QStringLiteral("Vantor"), true, 0, port),
+                                       ModuleJson(QStringLiteral("Program"), QStringLiteral("kalvar"),
+                                                  QStringLiteral("kalvar_mod"))})};
+    }
+
+    // An archive with a firmware image for the main board and the module.
+    QString makeArchive(const QByteArray& image, const QString& version = QStringLiteral("1.39"),
+                        bool moduleDigests = true)
+    {
+        QTemporaryDir source;
+        source.setAutoRemove(false);
+        const QString fw = QStringLiteral("fw_12_1_0_v") + version + QStringLiteral(".bin");
+        const QByteArray ver = version.toUtf8() + "\n";
+        QList<QPair<QString, QByteArray>> entries {{"images/" + fw, image}};
+        const auto digest = [](const QByteArray& data) {
+            return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+        };
+        entries << qMakePair(QString("images/" + fw + ".sha256"), QByteArray(digest(image)));
+        entries << qMakePair(QString("kalvar_mod/kalvar"), QByteArray("new program"));
+        entries << qMakePair(QString("kalvar_mod/kalvar.ver"), QByteArray(ver));
+        entries << qMakePair(QString("kalvar_mod/lib/libx.so"), QByteArray("library"));
+        if (moduleDigests) {
+            entries << qMakePair(QString("kalvar_mod/kalvar.sha256"), QByteArray(digest("new program")));
+            entries << qMakePair(QString("kalvar_mod/kalvar.ver.sha256"), QByteArray(digest(ver)));
+            entries << qMakePair(QString("kalvar_mod/lib/libx.so.sha256"), QByteArray(digest("library")));
+        }
+        const QString path = folders->path("update.zip");
+        return WriteZip(path, entries) ? path : QString();
+    }
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        ResetUpdaterState();
+        folders.reset(new TTestFolders);
+        fakes.reset(new TFakeCommands);
+        timings.reset(new TFastTimings);
+        plainBoxes.reset(new TPlainBoxCloser);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        plainBoxes.reset();
+        timings.reset();
+        fakes.reset();
+        folders.reset();
+        QTest::qWait(10);
+    }
+
+    void searchTakesTheFirstDeviceThatAnswers()
+    {
+        TBoardSimProcess other({"--type", "Other"});
+        TBoardSimProcess first({"--serial", "777", "--versions", "1.38 2.10"});
+        TBoardSimProcess second({"--serial", "999"});
+        QVERIFY(other.isRunning() && first.isRunning() && second.isRunning());
+        QVERIFY(Write(program("kalvar.ver"), "1.37\n"));
+        const QJsonArray devices {
+            DeviceJson("Unreachable", 1, {BoardJson("M", "Vantor", true, 0, UnusedLoopbackPort())}),
+            // Answers, but with another type; its second board would match but is not a main board.
+            DeviceJson("Wrong type", 2, {BoardJson("M", "Vantor", true, 0, other.port()),
+                                         BoardJson("S", "Other", false, 0, other.port())}),
+            DeviceJson("Kalvar", 12,
+                       {BoardJson("Main", "Vantor", true, 0, first.port()),
+                        BoardJson("Second CPU", "Vantor", false, 1, first.port()),
+                        BoardJson("Unlisted CPU", "Vantor", false, 5, first.port()),
+                        BoardJson("Switched off", "Vantor", false, 0, UnusedLoopbackPort()),
+                        ModuleJson("Program", "kalvar", "kalvar_mod"),
+                        ModuleJson("Without version", "tool", "tool_mod")}),
+            DeviceJson("Later", 13, {BoardJson("Main", "Vantor", true, 0, second.port())})};
+        QVERIFY(openWindow(devices));
+
+        QCOMPARE(CurrentDevice, 2);
+        QVERIFY(DeviceFound);
+        QCOMPARE(button("button_DeviceType")->text(), QStringLiteral("Прибор Kalvar  № 777"));
+        QCOMPARE(table()->rowCount(), 6);
+        const QStringList current {"1.38", "2.10", "", "???", "1.37\n", "???"};
+        for (int row = 0; row < 6; ++row)
+            QCOMPARE(cell(row, 1), current[row]);
+        QCOMPARE(status(0), int(RowPlain));
+        QCOMPARE(status(1), int(RowPlain));
+        QCOMPARE(status(3), int(RowFailed));
+        QCOMPARE(status(4), -1); // module rows carry no icon
+        QCOMPARE(plainBoxes->texts.size(), 1);
+        QVERIFY(plainBoxes->texts.first().contains("tool.ver"));
+        // The window is idle again; nothing can be updated yet.
+        QVERIFY(button("buttonClose")->isEnabled());
+        QVERIFY(button("buttonArchive")->isEnabled());
+        QVERIFY(!button("buttonUpdate")->isEnabled());
+        QVERIFY(!window->GetCellButton(3, 3)->isEnabled()); // "???" row cannot be opened
+        QVERIFY(window->GetCellButton(0, 3)->isEnabled());
+    }
+
+    void nothingFound()
+    {
+        QVERIFY(Write(program("kalvar.ver"), "1.38"));
+        QVERIFY(openWindow(instrument(UnusedLoopbackPort())));
+        QCOMPARE(button("button_DeviceType")->text(), NotFoundText);
+        QVERIFY(!DeviceFound);
+        QCOMPARE(cell(0, 1), QStringLiteral("???"));
+        QCOMPARE(cell(1, 1), QStringLiteral("1.38"));
+        QCOMPARE(plainBoxes->texts.size(), 0);
+
+        // No configuration at all: an empty table.
+        QVERIFY(QFile::remove(program("updater.json")));
+        ResetUpdaterState();
+        window.reset(new MainWindow);
+        QTRY_COMPARE_WITH_TIMEOUT(button("button_DeviceType")->text(), NotFoundText, 5000);
+        QCOMPARE(table()->rowCount(), 0);
+    }
+
+    void rowStateFollowsVersions_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("fresh");
+        QTest::addColumn<bool>("includeEnabled");
+        QTest::addColumn<bool>("leftOut");
+        QTest::addColumn<bool>("openEnabled");
+        QTest::newRow("same") << "1.38" << "1.38" << true << true << true;
+        QTest::newRow("newer") << "1.37" << "1.38" << true << false << true;
+        QTest::newRow("numbers, not texts") << "1.9" << "1.10" << true << true << true;
+        QTest::newRow("older file") << "1.39" << "1.38" << true << true << true;
+        QTest::newRow("unknown current") << "???" << "1.38" << false << true << false;
+        QTest::newRow("no file") << "1.30" << "" << false << true << true;
+        QTest::newRow("bad name") << "1.30" << "BAD" << true << true << true;
+    }
+    void rowStateFollowsVersions()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, fresh);
+        QFETCH(bool, includeEnabled);
+        QFETCH(bool, leftOut);
+        QFETCH(bool, openEnabled);
+        QVERIFY(openWindow({DeviceJson("D", 1, {BoardJson("B", "Vantor", false, 0, UnusedLoopbackPort()),
+                                                 BoardJson("Bad CPU", "Vantor", false, -1, UnusedLoopbackPort())})}));
+        for (int row = 0; row < 2; ++row) {
+            table()->item(row, 1)->setText(current);
+            table()->item(row, 2)->setText(fresh);
+            window->UpdateRowState(row);
+        }
+        QPushButton* include = window->GetCellButton(0, 4);
+        QCOMPARE(include->isEnabled(), includeEnabled);
+        QCOMPARE(include->isChecked(), leftOut);
+        QCOMPARE(include->icon().isNull(), leftOut);
+        QCOMPARE(window->GetCellButton(0, 3)->isEnabled(), openEnabled);
+        window->UpdateStartButton();
+        QCOMPARE(button("buttonUpdate")->isEnabled(), !leftOut);
+        // A board without a valid CPU index is never offered.
+        QVERIFY(!window->GetCellButton(1, 4)->isEnabled());
+        QVERIFY(window->GetCellButton(1, 4)->isChecked());
+
+        // The include button toggles the row and the Update button, also while busy.
+        if (includeEnabled && leftOut) {
+            window->SetBusy(true);
+            include->setEnabled(true);
+            include->click();
+            QVERIFY(!include->isChecked());
+            QVERIFY(!include->icon().isNull());
+            QVERIFY(button("buttonUpdate")->isEnabled());
+            window->SetBusy(false);
+        }
+    }
+
+    void openButtonTakesCheckedFilesOnly()
+    {
+        TBoardSimProcess board;
+        QVERIFY(openWindow(instrument(board.port())));
+        const QString good = program("firmware/fw_12_1_0_v1.40.bin");
+        QVERIFY(WriteWithDigest(good, TestImage(1000)));
+        const QString hex = program("firmware/fw_12_1_0_v1.41.bin");
+        QVERIFY(Write(hex, "image"));
+        QVERIFY(Write(hex + ".sha256", QCryptographicHash::hash("image", QCryptographicHash::Sha256).toHex()));
+        const QString bare = program("firmware/fw_12_1_0_v1.42.bin");
+        QVERIFY(Write(bare, "image"));
+
+        TMessageBoxWatcher boxes;
+        TFileDialogAnswerer dialogs({hex, bare, QString(), good});
+        for (int i = 0; i < 4; ++i)
+            window->GetCellButton(0, 3)->click();
+        QCOMPARE(dialogs.seen.size(), 4);
+        QCOMPARE(dialogs.seen[0].title, QStringLiteral("Открыть файл с прошивкой"));
+        QCOMPARE(dialogs.seen[0].filters, QStringList({"fw_12_1_0_v*.bin"}));
+        QCOMPARE(dialogs.seen[0].directory, program("firmware"));
+        QCOMPARE(dialogs.seen[0].sidebar, QStringList({program("firmware")}));
+        QCOMPARE(Texts(boxes), QStringList({"Не соответствует сертификат fw_12_1_0_v1.41.bin.sha256",
+                                            "Не найден сертификат fw_12_1_0_v1.42.bin.sha256"}));
+        QCOMPARE(cell(0, 2), QStringLiteral("1.40"));
+        QCOMPARE(table()->item(0, 2)->data(FilePathRole).toString(), good);
+        QVERIFY(IsRowSelectedAndStartEnabled(0));
+    }
+
+    bool IsRowSelectedAndStartEnabled(int row)
+    {
+        return window->IsRowSelected(row) && button("buttonUpdate")->isEnabled();
+    }
+
+    void archiveOffersFilesToRows()
+    {
+        TBoardSimProcess board;
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        QVERIFY(openWindow(instrument(board.port())));
+        const QString zip = makeArchive(TestImage(5000));
+        QVERIFY(!zip.isEmpty());
+        TMessageBoxWatcher boxes;
+        TFileDialogAnswerer dialogs({zip});
+        button("buttonArchive")->click();
+        QCOMPARE(dialogs.seen.size(), 1);
+        QCOMPARE(dialogs.seen[0].filters, QStringList({"*.zip"}));
+        QCOMPARE(dialogs.seen[0].directory, QDir::cleanPath(folders->programDir()));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(cell(0, 2), QStringLiteral("1.39"));
+        QCOMPARE(cell(1, 2), QStringLiteral("1.39\n"));
+        QVERIFY(window->IsRowSelected(0));
+        QVERIFY(window->IsRowSelected(1));
+        // Extracted into a private folder of its own, not a shared one.
+        const QString path = table()->item(0, 2)->data(FilePathRole).toString();
+        QVERIFY(path.endsWith("/images/fw_12_1_0_v1.39.bin"));
+        QVERIFY(!path.startsWith(QDir::tempPath() + "/firmware/"));
+        const QFileInfo folder(table()->item(1, 2)->data(ArchiveRootRole).toString());
+        QVERIFY(folder.isDir());
+        QCOMPARE(folder.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+                 QFile::Permissions());
+    }
+
+    void archiveMessages()
+    {
+        TBoardSimProcess board;
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        QVERIFY(openWindow(instrument(board.port())));
+        // An image without its digest: one message per row, the row unchanged.
+        QVERIFY(WriteZip(folders->path("nodigest.zip"), {{"fw_12_1_0_v1.39.bin", "image"}}));
+        TMessageBoxWatcher boxes;
+        window->AnalyseArchive(folders->path("nodigest.zip"));
+        QCOMPARE(Texts(boxes), QStringList(2, "Не найден сертификат fw_12_1_0_v1.39.bin.sha256"));
+        QCOMPARE(cell(0, 2), QString());
+
+        // A hostile archive is not extracted at all.
+        QVERIFY(WriteRawZip(folders->path("evil.zip"), {{"../../evil.txt", "x", false}}));
+        window->AnalyseArchive(folders->path("evil.zip"));
+        QCOMPARE(boxes.lastText(), QStringLiteral("Не могу распаковать архив evil.zip"));
+        QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/evil.txt"));
+        QCOMPARE(cell(0, 2), QString());
+    }
+
+    // The whole road: a 100 KiB image written, checked byte for byte, the
+    // board back with the new version, the module copied, the backup taken
+    // and the reboot asked for.
+    void fullRun()
+    {
+        TBoardSimProcess board({"--versions", "1.38", "--next-version", "1.39", "--cpu-zero-silent", "--reboot-ms",
+                                "200"});
+        QVERIFY(board.isRunning());
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        QVERIFY(Write(program("kalvar"), "old program"));
+        QVERIFY(Write(program("base/db.json"), "{}"));
+        QVERIFY(openWindow(instrument(board.port())));
+        const QByteArray image = TestImage(100 * 1024, 7);
+        window->AnalyseArchive(makeArchive(image));
+        QVERIFY(window->IsRowSelected(0) && window->IsRowSelected(1));
+
+        TMessageBoxWatcher boxes(Answer(true));
+        runUpdate();
+
+        QCOMPARE(board.savedImage(0), image);
+        QCOMPARE(cell(0, 1), QStringLiteral("1.39"));
+        QCOMPARE(status(0), int(RowOk));
+        QCOMPARE(cell(1, 1), QStringLiteral("1.39\n"));
+        QCOMPARE(status(1), int(RowOk));
+        QCOMPARE(ReadAll(program("kalvar")), QByteArray("new program"));
+        QCOMPARE(ReadAll(program("lib/libx.so")), QByteArray("library"));
+        QCOMPARE(ReadAll(program("update.old/kalvar")), QByteArray("new program"));
+        QVERIFY(QFileInfo(program("update.old/base")).isDir());
+        QVERIFY(!QFileInfo::exists(program("update.old/base/db.json")));
+        QCOMPARE(Texts(boxes), QStringList({SuccessText}));
+        const QList<QStringList> sudo = fakes->calls("sudo");
+        QCOMPARE(sudo, QList<QStringList>({{"sudo", "chmod", "755", QDir::cleanPath(program("kalvar"))},
+                                           {"sudo", "reboot"}}));
+        QProgressBar* progress = window->findChild<QProgressBar*>("progressBar");
+        QCOMPARE(progress->maximum(), image.size());
+        QCOMPARE(progress->value(), image.size());
+        QVERIFY(progress->isHidden());
+        QCOMPARE(button("buttonUpdate")->text(), QStringLiteral("Запустить\nобновление"));
+        QVERIFY(button("buttonClose")->isEnabled());
+    }
+
+    void answeringNoLeavesTheWindowIdle()
+    {
+        TBoardSimProcess board({"--next-version", "1.39"});
+        QVERIFY(openWindow(instrument(board.port())));
+        const QString image = program("firmware/fw_12_1_0_v1.39.bin");
+        QVERIFY(WriteWithDigest(image, TestImage(3000)));
+        TFileDialogAnswerer dialogs({image});
+        window->GetCellButton(0, 3)->click();
+        TMessageBoxWatcher boxes(Answer(false));
+        runUpdate();
+        QCOMPARE(Texts(boxes), QStringList({SuccessText}));
+        QCOMPARE(fakes->calls("sudo"), QList<QStringList>());
+        QCOMPARE(status(0), int(RowOk));
+        QVERIFY(QFileInfo(program("update.old")).isDir());
+    }
+
+    // Every failure ends with the row marked failed, the error message, no
+    // success question, no backup and no reboot.
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("simArguments");
+        QTest::addColumn<bool>("runGoesOn"); // the module row after it is still installed
+        QTest::newRow("silent at a block") << QStringList {"--fault", "silent:write=3"} << false;
+        QTest::newRow("refused block") << QStringList {"--fault", "exception:write=3"} << false;
+        QTest::newRow("dropped at a block") << QStringList {"--fault", "drop:write=3"} << false;
+        QTest::newRow("wrong CRC") << QStringList {"--corrupt"} << false;
+        QTest::newRow("finish refused") << QStringList {"--fault", "exception:finish"} << false;
+        QTest::newRow("never back") << QStringList {"--never-back"} << true;
+        QTest::newRow("back with another version") << QStringList {"--next-version", "1.390"} << true;
+        QTest::newRow("back without a version") << QStringList {"--next-version", "1.39", "--fault", "silent:ver"}
+                                                << true;
+    }
+    void failures()
+    {
+        QFETCH(QStringList, simArguments);
+        QFETCH(bool, runGoesOn);
+        if (!simArguments.contains("--next-version"))
+            simArguments << "--next-version" << "1.39";
+        TBoardSimProcess board(simArguments);
+        QVERIFY(board.isRunning());
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        UpdaterTimings.RebootAttempts = 3;
+        // The version is read once at the search: the fault for "ver" must not hit it.
+        QVERIFY(openWindow(instrument(board.port())));
+        window->AnalyseArchive(makeArchive(TestImage(2000)));
+        if (cell(0, 1) == QStringLiteral("???")) {
+            // The search read no version (silent "ver"): offer the row by hand.
+            table()->item(0, 1)->setText("1.38");
+            window->UpdateRowState(0);
+        }
+        QVERIFY(window->IsRowSelected(0) && window->IsRowSelected(1));
+
+        TMessageBoxWatcher boxes(Answer(true));
+        runUpdate();
+        QCOMPARE(status(0), int(RowFailed));
+        QCOMPARE(Texts(boxes), QStringList({FailureText}));
+        QVERIFY(!QFileInfo::exists(program("update.old")));
+        QCOMPARE(fakes->calls("sudo").size(), runGoesOn ? 1 : 0); // only the module's chmod
+        QCOMPARE(QFileInfo::exists(program("kalvar")), runGoesOn);
+        QCOMPARE(status(1), runGoesOn ? int(RowOk) : int(RowPlain));
+    }
+
+    void moduleFailures_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("digests");
+        QTest::newRow("empty folder name") << "" << true;
+        QTest::newRow("folder outside the archive") << "../kalvar_mod" << true;
+        QTest::newRow("files without digests") << "kalvar_mod" << false;
+    }
+    void moduleFailures()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, digests);
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        QVERIFY(openWindow({DeviceJson("Kalvar", 12, {BoardJson("Main", "Vantor", true, 0, UnusedLoopbackPort()),
+                                                       ModuleJson("Program", "kalvar", folder)})}));
+        QVERIFY(!window->IsRowSelected(0));
+        TMessageBoxWatcher boxes(Answer(true));
+        window->AnalyseArchive(makeArchive(TestImage(100), "1.39", digests));
+        // Only the module's own file is checked when it is offered.
+        if (!digests)
+            QVERIFY(boxes.count() > 0);
+        boxes.seen.clear();
+        if (!window->IsRowSelected(1)) {
+            // Offered by hand from an earlier pick: the install must still check.
+            table()->item(1, 2)->setText("1.39\n");
+            const QString image = table()->item(0, 2)->data(FilePathRole).toString();
+            table()->item(1, 2)->setData(ArchiveRootRole, image.left(image.indexOf("/images/")));
+            window->UpdateRowState(1);
+            window->UpdateStartButton();
+        }
+        QVERIFY(window->IsRowSelected(1));
+        runUpdate();
+        QCOMPARE(status(1), int(RowFailed));
+        QCOMPARE(Texts(boxes), QStringList({FailureText}));
+        QVERIFY(!QFileInfo::exists(program("kalvar")));
+        QCOMPARE(fakes->calls("sudo"), QList<QStringList>());
+    }
+
+    void cancelledSearchEndsIdle()
+    {
+        TBoardSimProcess silent({"--fault", "silent:type"});
+        TBoardSimProcess later;
+        UpdaterTimings.ReplyTimeoutMs = 5000;
+        QVERIFY(WriteUpdaterConfig(folders->programDir(),
+                                   {DeviceJson("A", 1, {BoardJson("M", "Vantor", true, 0, silent.port())}),
+                                    DeviceJson("B", 2, {BoardJson("M", "Vantor", true, 0, later.port())})}));
+        window.reset(new MainWindow);
+        // The search runs inside the event loop: look at it from a timer.
+        bool sawSearch = false;
+        QElapsedTimer timer;
+        QTimer::singleShot(600, [&] {
+            sawSearch = IsBusy && button("button_DeviceType")->text() == SearchText
+                && button("buttonClose")->isEnabled() && !button("buttonArchive")->isEnabled();
+            timer.start();
+            CancelRequested = true;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(button("button_DeviceType")->text(), NotFoundText, 8000);
+        QVERIFY(sawSearch);
+        QVERIFY(timer.elapsed() < 3000);
+        QVERIFY(!IsBusy);
+        QCOMPARE(button("button_DeviceType")->text(), NotFoundText);
+        QVERIFY(!CancelRequested);
+        QVERIFY(!DeviceFound); // device B was not asked
+        QVERIFY(button("button_DeviceType")->isEnabled());
+    }
+
+    void cancelAndCloseDuringARun()
+    {
+        TBoardSimProcess board({"--next-version", "1.39", "--fault", "late=20:write"});
+        QVERIFY(openWindow(instrument(board.port())));
+        const QString image = program("firmware/fw_12_1_0_v1.39.bin");
+        QVERIFY(WriteWithDigest(image, TestImage(240 * 200)));
+        TFileDialogAnswerer dialogs({image});
+        window->GetCellButton(0, 3)->click();
+
+        TMessageBoxWatcher boxes(Answer(true));
+        QPushButton* update = button("buttonUpdate");
+        bool sawCancelText = false;
+        QTimer::singleShot(400, [&] {
+            sawCancelText = update->text() == QStringLiteral("Отмена") && update->isEnabled();
+            update->click();
+            QVERIFY(CancelRequested);
+            QVERIFY(!update->isEnabled());
+            update->click(); // a second press changes nothing
+            window->close();
+        });
+        update->click();
+        QVERIFY(sawCancelText);
+        QCOMPARE(status(0), int(RowFailed));
+        QCOMPARE(Texts(boxes), QStringList({FailureText}));
+        QVERIFY(!CancelRequested);
+        QVERIFY(CloseRequested);
+        QVERIFY(!window->isVisible());
+        QVERIFY(board.savedImage(0).isEmpty());
+    }
+
+    void restartWaits()
+    {
+        UpdaterTimings = TUpdaterTimings();
+        QCOMPARE(RestartWaitMs("Vantor"), 7000);
+        QCOMPARE(RestartWaitMs("XOSTREL-2"), 7000);
+        QCOMPARE(RestartWaitMs("ostrel"), 2000);
+        QCOMPARE(RestartWaitMs("Vantor2"), 2000);
+    }
+};
+
+QTEST_MAIN(TestUpdaterWindow)
+#include "tst_UpdaterWindow.moc"

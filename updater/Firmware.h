@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// File names, versions, digests and archives of firmware images and
+// program modules; no window involved.
+namespace Firmware {
+
+// "fw_<IdDev>_<MBAddr>_<IdCPU>_v*" with ".bin" for CPU 0 and ".rpd" otherwise.
+QString FirmwareMask(int idDev, int mbAddr, int idCpu);
+
+// Version carried by a firmware file name ("fw_12_1_0_v1.38.bin" -> "1.38"),
+// or "BAD".
+QString VersionFromName(const QString& fileName);
+
+// Readings of the boards' text replies ("DEVICETYPE X;", "SERIAL n;",
+// "VER a b;").
+QString ReplyDeviceType(const QString& reply);
+// False when the reply holds no part; serial is then left alone.
+bool ReplySerial(const QString& reply, QString& serial);
+enum class VersionReading { Failed, Read, NotListed };
+VersionReading ReplyVersion(const QString& reply, int idCpu, QString& version);
+
+// Digests: a file is accepted only when <file>.sha256 holds exactly the raw
+// 32-byte SHA-256 of its content.
+constexpr int DigestSize = 32;
+QByteArray Sha256(const QByteArray& data);
+// Empty when the file cannot be read.
+QByteArray FileSha256(const QString& path);
+enum class DigestResult { Match, FileUnreadable, DigestMissing, Mismatch };
+DigestResult CheckDigest(const QString& path);
+// For data already in memory, against the digest file beside path.
+DigestResult CheckDigestOfData(const QByteArray& data, const QString& path);
+QString DigestPath(const QString& path);
+
+// Extracts a zip archive into an existing, empty folder. Refuses the whole
+// archive (writing nothing) when an entry has an absolute name, a ".."
+// component or is a link. files receives the file entries' relative paths
+// in the archive's order.
+bool ExtractArchive(const QString& zipPath, const QString& target, QStringList* files, QString* error);
+
+// A program module's folder inside an extracted archive: it must exist
+// below root, hold no links, and every file in it other than digest files
+// must match its digest.
+bool VerifyModuleFolder(const QString& root, const QString& folder, QString* error);
+// The module folder's path below root, or empty when it would leave root.
+QString ModuleFolderPath(const QString& root, const QString& folder);
+
+} // namespace Firmware

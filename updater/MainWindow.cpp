@@ -1,0 +1,729 @@
+#include "MainWindow.h"
+
+#include "Firmware.h"
+#include "MainWindowForm.h"
+#include "MessageBoxes.h"
+#include "ProgramDir.h"
+#include "TcpModbus.h"
+#include "UpdaterState.h"
+#include "Util.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const char* const ProgramVersion = "1.38";
+const QString Unknown = QStringLiteral("???");
+const QString WarningTitle = QStringLiteral("Внимание!");
+
+const char* StatusIcon(int status)
+{
+    switch (status) {
+    case RowReading:
+        return ":/icons/onebit_37_question.png";
+    case RowOk:
+        return ":/icons/onebit_34_ok.png";
+    case RowFailed:
+        return ":/icons/onebit_33_cancel.png";
+    case RowUpdating:
+        return ":/icons/onebit_20_lighting.png";
+    default:
+        return nullptr;
+    }
+}
+
+// Last part of a path, for the operator's messages.
+QString ShortName(const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.isEmpty() ? path : parts.last();
+}
+
+QString CellText(const QTableWidget* table, int row, int column)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindowClass)
+{
+    ui->setupUi(this);
+
+    connect(ui->buttonClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->buttonUpdate, &QPushButton::clicked, this, &MainWindow::Update);
+    connect(ui->buttonArchive, &QPushButton::clicked, this, &MainWindow::Archive);
+    connect(ui->button_DeviceType, &QPushButton::clicked, this, &MainWindow::FindMainBoard);
+    ui->buttonUpdate->setEnabled(false);
+
+    UpdaterConfig.LoadFromFile(QDir(ProgramDir()).filePath(QLatin1String(UpdaterConfigFileName)));
+
+    QTableWidget* table = ui->tableWidget;
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(36);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column <= 4; ++column) {
+        table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+        table->setColumnWidth(column, 90);
+    }
+    if (table->horizontalHeader()->styleSheet().isEmpty())
+        table->horizontalHeader()->setStyleSheet(QStringLiteral(
+            "QHeaderView { height: 40px; border-top: 1px solid #ecedef; border-bottom: 1px solid #b1b1b5; }"
+            "QHeaderView::section:horizontal { height: 40px; border-style: none; border-left: 1px solid #ecedef; "
+            "border-right: 1px solid #b1b1b5;background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
+            "stop: 1 #EBEBEB, stop: 0 #FFFFFF); }"));
+
+    ui->progressBar->reset();
+    ui->label_Update->clear();
+    setWindowTitle(QStringLiteral("Обновление ПО приборов, версия ") + QLatin1String(ProgramVersion));
+    ui->label_Version->setText(QStringLiteral("v") + QLatin1String(ProgramVersion));
+
+    QTimer::singleShot(UpdaterTimings.FirstSearchDelayMs, this, &MainWindow::FindMainBoard);
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+const TConfigBoard& MainWindow::Board(int row) const
+{
+    return UpdaterConfig.Devices[CurrentDevice].Boards[row];
+}
+
+QPushButton* MainWindow::GetCellButton(int row, int column) const
+{
+    QWidget* cell = ui->tableWidget->cellWidget(row, column);
+    if (!cell)
+        return nullptr;
+    for (QObject* child : cell->children())
+        if (auto* button = qobject_cast<QPushButton*>(child))
+            return button;
+    return nullptr;
+}
+
+bool MainWindow::IsRowSelected(int row) const
+{
+    const QPushButton* include = GetCellButton(row, 4);
+    return include && !include->isChecked();
+}
+
+void MainWindow::EnableRowButtons(bool enabled)
+{
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row)
+        for (int column = 3; column <= 4; ++column)
+            if (QPushButton* button = GetCellButton(row, column))
+                button->setEnabled(enabled);
+}
+
+void MainWindow::UpdateStartButton()
+{
+    bool any = false;
+    for (int row = 0; row < ui->tableWidget->rowCount() && !any; ++row)
+        any = IsRowSelected(row);
+    ui->buttonUpdate->setEnabled(any);
+}
+
+void MainWindow::SetBusy(bool busy)
+{
+    IsBusy = busy;
+    ui->buttonClose->setEnabled(!busy);
+    ui->buttonArchive->setEnabled(!busy);
+    ui->button_DeviceType->setEnabled(!busy);
+    EnableRowButtons(!busy);
+    UpdateStartButton();
+}
+
+void MainWindow::SetRowStatus(int row, int status)
+{
+    auto* item = new QTableWidgetItem(Board(row).Name);
+    if (const char* icon = StatusIcon(status))
+        item->setIcon(QIcon(QLatin1String(icon)));
+    item->setData(RowStatusRole, status);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui->tableWidget->setItem(row, 0, item);
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::UpdateRowState(int row)
+{
+    const QString current = CellText(ui->tableWidget, row, 1);
+    const QString fresh = CellText(ui->tableWidget, row, 2);
+    bool upToDate = current.toFloat() >= fresh.toFloat();
+
+    if (QPushButton* include = GetCellButton(row, 4)) {
+        // A board without a valid CPU index cannot be written.
+        const bool badBoard = Board(row).Path.isEmpty() && Board(row).IdCPU < 0;
+        const bool disabled = current.isEmpty() || fresh.isEmpty() || current == Unknown || badBoard;
+        if (disabled)
+            upToDate = true;
+        include->setEnabled(!disabled);
+        include->setChecked(upToDate);
+        include->setIcon(upToDate ? QIcon() : QIcon(QStringLiteral(":/icons/onebit_34_ok.png")));
+    }
+    if (QPushButton* open = GetCellButton(row, 3))
+        open->setEnabled(!current.isEmpty() && current != Unknown);
+}
+
+TcpModbus* MainWindow::CreateModbus(int device, int board)
+{
+    const TConfigBoard& config = UpdaterConfig.Devices[device].Boards[board];
+    return new TcpModbus(this, config.Ip, config.Port, config.MBAddr);
+}
+
+void MainWindow::FindMainBoard()
+{
+    ui->button_DeviceType->setText(QStringLiteral("Поиск прибора..."));
+    SetBusy(true);
+    ui->buttonClose->setEnabled(true);
+
+    for (int d = 0; d < UpdaterConfig.DeviceCount; ++d) {
+        const TConfigDevice& device = UpdaterConfig.Devices[d];
+        for (int b = 0; b < device.BoardCount; ++b) {
+            if (CancelRequested) {
+                // A stopped search leaves the window idle and ready for another.
+                CancelRequested = false;
+                EndSearch();
+                ui->button_DeviceType->setText(QStringLiteral("Прибор не найден!"));
+                return;
+            }
+            const TConfigBoard& board = device.Boards[b];
+            if (!board.Main)
+                continue;
+            qDebug() << "Try connect" << device.Name << board.Name;
+            TcpModbus* modbus = CreateModbus(d, b);
+            if (!modbus->Connect()) {
+                delete modbus;
+                continue;
+            }
+            QString reply;
+            const bool answered = modbus->StrCommand(QStringLiteral("DEVICETYPE ?;"), reply);
+            const QString type = answered ? Firmware::ReplyDeviceType(reply) : QString();
+            qDebug() << "FindMainBoard" << type;
+            if (!answered || type != board.Type) {
+                delete modbus;
+                continue;
+            }
+            qDebug() << "Found: " << board.Type;
+            CurrentDevice = d;
+            DeviceFound = true;
+            if (modbus->StrCommand(QStringLiteral("SERIAL ?;"), reply))
+                Firmware::ReplySerial(reply, DeviceSerial);
+            delete modbus;
+
+            ui->button_DeviceType->setText(QStringLiteral("Прибор ") + device.Name + QStringLiteral("  № ")
+                                           + DeviceSerial);
+            FillTable(true);
+            ui->label_Update->clear();
+            EndSearch();
+            return;
+        }
+    }
+    FillTable(false);
+    EndSearch();
+    ui->button_DeviceType->setText(QStringLiteral("Прибор не найден!"));
+}
+
+void MainWindow::EndSearch()
+{
+    SetBusy(false);
+    // Leaving the busy state enabled every row button: the versions decide.
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row)
+        UpdateRowState(row);
+    UpdateStartButton();
+}
+
+void MainWindow::FillTable(bool found)
+{
+    QTableWidget* table = ui->tableWidget;
+    const int count = UpdaterConfig.DeviceCount > 0 ? UpdaterConfig.Devices[CurrentDevice].BoardCount : 0;
+    table->setRowCount(count);
+    for (int row = 0; row < count; ++row) {
+        auto* name = new QTableWidgetItem(Board(row).Name);
+        name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table->setItem(row, 0, name);
+        auto* current = new QTableWidgetItem();
+        current->setTextAlignment(Qt::AlignCenter);
+        table->setItem(row, 1, current);
+        QTableWidgetItem* fresh = table->item(row, 2);
+        if (!fresh) {
+            fresh = new QTableWidgetItem();
+            table->setItem(row, 2, fresh);
+        }
+        fresh->setTextAlignment(Qt::AlignCenter);
+        if (!table->cellWidget(row, 3))
+            table->setCellWidget(row, 3, CreateCellButton(row, 0, QIcon(QStringLiteral(":/icons/onebit_13_open.png"))));
+        if (!table->cellWidget(row, 4))
+            table->setCellWidget(row, 4, CreateCellButton(row, 1, QIcon()));
+    }
+    if (found) {
+        ui->label_Update->setText(QStringLiteral("Считываю версии модулей..."));
+        ui->label_Update->show();
+    }
+    for (int row = 0; row < count; ++row)
+        ReadModuleVersion(row, false);
+    for (int row = 0; row < count; ++row)
+        UpdateRowState(row);
+}
+
+bool MainWindow::ReadModuleVersion(int row, bool compare)
+{
+    const TConfigBoard& board = Board(row);
+    QTableWidget* table = ui->tableWidget;
+    if (!board.Path.isEmpty()) {
+        table->item(row, 1)->setText(Util::GetVersion(ProgramDir(), board.File));
+        return true;
+    }
+    if (!DeviceFound) {
+        table->item(row, 1)->setText(Unknown);
+        return false;
+    }
+    SetRowStatus(row, RowReading);
+    TcpModbus* modbus = CreateModbus(CurrentDevice, row);
+    bool read = false;
+    QString reply;
+    if (modbus->Connect() && modbus->StrCommand(QStringLiteral("VER ?;"), reply)) {
+        QString version;
+        const Firmware::VersionReading reading = Firmware::ReplyVersion(reply, board.IdCPU, version);
+        if (reading != Firmware::VersionReading::Failed) {
+            if (reading == Firmware::VersionReading::Read)
+                table->item(row, 1)->setText(version);
+            read = true;
+        }
+    }
+    delete modbus;
+    if (!read) {
+        table->item(row, 1)->setText(Unknown);
+        SetRowStatus(row, RowFailed);
+        return false;
+    }
+    if (compare) {
+        SetRowStatus(row, CellText(table, row, 1) == CellText(table, row, 2) ? RowOk : RowFailed);
+        UpdateRowState(row);
+    } else {
+        SetRowStatus(row, RowPlain);
+    }
+    return true;
+}
+
+bool MainWindow::WaitReboot(int row)
+{
+    TcpModbus* modbus = CreateModbus(CurrentDevice, row);
+    for (int attempt = 0; attempt < UpdaterTimings.RebootAttempts; ++attempt) {
+        qDebug() << "WaitReboot" << attempt;
+        if (modbus->Connect()) {
+            QString reply;
+            if (modbus->StrCommand(QStringLiteral("DEVICETYPE ?;"), reply)
+                && Firmware::ReplyDeviceType(reply) == Board(row).Type) {
+                delete modbus;
+                return true;
+            }
+        }
+        QThread::msleep(ulong(UpdaterTimings.RebootPauseMs));
+    }
+    delete modbus;
+    return false;
+}
+
+void MainWindow::Update()
+{
+    if (IsBusy) {
+        if (!CancelRequested) {
+            CancelRequested = true;
+            ui->buttonUpdate->setEnabled(false);
+        }
+        return;
+    }
+
+    CancelRequested = false;
+    SetBusy(true);
+    ui->buttonUpdate->setText(QStringLiteral("Отмена"));
+    ui->buttonUpdate->setEnabled(true);
+    QTableWidget* table = ui->tableWidget;
+    for (int row = 0; row < table->rowCount(); ++row)
+        SetRowStatus(row, RowPlain);
+    ui->progressBar->show();
+    ui->label_Update->show();
+    ui->label_Update->clear();
+    bool success = true;
+
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (CellText(table, row, 2).isEmpty() || !IsRowSelected(row))
+            continue;
+        const bool goOn = Board(row).Path.isEmpty() ? UpdateBoardRow(row, success) : UpdateModuleRow(row, success);
+        if (!goOn)
+            break;
+    }
+
+    if (success) {
+        ui->label_Update->setText(QStringLiteral("Создаю резервную копию..."));
+        QCoreApplication::processEvents();
+        MakeBackup();
+    }
+
+    CancelRequested = false;
+    ui->buttonUpdate->setText(QStringLiteral("Запустить\nобновление"));
+    ui->label_Update->hide();
+    ui->progressBar->hide();
+    SetBusy(false);
+
+    if (success) {
+        if (AskQuestion(QStringLiteral("Информация"),
+                        QStringLiteral("Все модули успешно обновлены!\nПрибор необходимо перезагрузить"))
+            == QMessageBox::Yes)
+            Util::BashCommand(QStringLiteral("sudo"), {QStringLiteral("reboot")});
+    } else {
+        ShowCriticalBox(QStringLiteral("Информация"), QStringLiteral("Произошла ошибка обновления!"),
+                        QStringLiteral("OK"));
+    }
+    if (CloseRequested)
+        close();
+}
+
+bool MainWindow::UpdateModuleRow(int row, bool& success)
+{
+    const TConfigBoard& board = Board(row);
+    ui->label_Update->setText(board.Name + QStringLiteral(". Обновление..."));
+    SetRowStatus(row, RowUpdating);
+    if (!CopyFolder(row)) {
+        success = false;
+        SetRowStatus(row, RowFailed);
+        return false;
+    }
+    const QString expected = CellText(ui->tableWidget, row, 2);
+    ReadModuleVersion(row, true);
+    UpdateRowState(row);
+    // The installed version file must now name the new version.
+    if (CellText(ui->tableWidget, row, 1) != expected) {
+        qDebug() << "Module" << board.Name << "reports" << CellText(ui->tableWidget, row, 1) << "after the copy";
+        success = false;
+        SetRowStatus(row, RowFailed);
+        return true;
+    }
+    SetRowStatus(row, RowOk);
+    return true;
+}
+
+bool MainWindow::UpdateBoardRow(int row, bool& success)
+{
+    const TConfigBoard& board = Board(row);
+    const auto failRow = [&] {
+        SetRowStatus(row, RowFailed);
+        success = false;
+        return true;
+    };
+    if (board.IdCPU < 0)
+        return failRow();
+
+    const QString path = ui->tableWidget->item(row, 2)->data(FilePathRole).toString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failRow();
+    const QByteArray image = file.readAll();
+    file.close();
+    if (image.isEmpty())
+        return failRow();
+    // The file may have changed since it was chosen: the bytes written are
+    // the bytes checked.
+    const Firmware::DigestResult digest = Firmware::CheckDigestOfData(image, path);
+    if (digest != Firmware::DigestResult::Match) {
+        ShowDigestMessage(int(digest), path);
+        return failRow();
+    }
+
+    ui->progressBar->reset();
+    ui->progressBar->setMaximum(int(image.size()));
+    WaitReboot(row);
+
+    TcpModbus* modbus = CreateModbus(CurrentDevice, row);
+    if (!modbus->Connect()) {
+        delete modbus;
+        return failRow();
+    }
+    connect(modbus, &TcpModbus::onWriteBlock, this, &MainWindow::onWriteBlock);
+    SetRowStatus(row, RowUpdating);
+    ui->label_Update->setText(board.Name + QStringLiteral(". Обновление..."));
+
+    if (!modbus->WriteFirmware(image, board.IdCPU, MaxBlockSize)) {
+        success = false;
+        SetRowStatus(row, RowFailed);
+        delete modbus;
+        return false;
+    }
+    ui->label_Update->setText(board.Name + QStringLiteral(". Ожидание перезагрузки..."));
+    delete modbus;
+    QCoreApplication::processEvents();
+    QThread::msleep(ulong(RestartWaitMs(board.Type)));
+
+    if (!WaitReboot(row))
+        return failRow();
+    if (!ReadModuleVersion(row, true)) {
+        success = false;
+        return true;
+    }
+    // A board that came back with another version was not updated.
+    if (CellText(ui->tableWidget, row, 1) != CellText(ui->tableWidget, row, 2))
+        success = false;
+    return true;
+}
+
+void MainWindow::onWriteBlock(int index)
+{
+    ui->progressBar->setValue(index);
+}
+
+bool MainWindow::CopyFolder(int row)
+{
+    const TConfigBoard& board = Board(row);
+    const QString root = ui->tableWidget->item(row, 2)->data(ArchiveRootRole).toString();
+    const QString target = ProgramDir();
+    QString why;
+    if (!Firmware::VerifyModuleFolder(root, board.Folder, &why)) {
+        qDebug().noquote() << "Module" << board.Name << "not installed:" << why;
+        return false;
+    }
+    const QString source = Firmware::ModuleFolderPath(root, board.Folder);
+    if (!Util::CopyPath(source, target)) {
+        qDebug().noquote() << "Cannot copy " + source + " to " + target;
+        return false;
+    }
+    return Util::BashCommand(QStringLiteral("sudo"),
+                             {QStringLiteral("chmod"), QStringLiteral("755"),
+                              QDir::cleanPath(target) + QLatin1Char('/') + board.File});
+}
+
+bool MainWindow::MakeBackup()
+{
+    const QString folder = ProgramDir();
+    return Util::CopyPath(folder, QDir::cleanPath(folder) + QStringLiteral("/update.old"));
+}
+
+QString MainWindow::GetFirmwareMask(int row, bool& isModule) const
+{
+    const TConfigBoard& board = Board(row);
+    isModule = !board.Path.isEmpty();
+    if (isModule)
+        return board.File;
+    return Firmware::FirmwareMask(UpdaterConfig.Devices[CurrentDevice].IdDev, board.MBAddr, board.IdCPU);
+}
+
+QString MainWindow::GetFileVersion(const QString& folder, const QString& fileName, bool isModule) const
+{
+    if (isModule)
+        return Util::GetVersion(folder, fileName);
+    return Firmware::VersionFromName(QFileInfo(fileName).fileName());
+}
+
+QWidget* MainWindow::CreateCellButton(int row, int kind, const QIcon& icon)
+{
+    auto* cell = new QWidget();
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignCenter);
+    auto* button = new QPushButton(cell);
+    button->setFixedSize(36, 32);
+    button->setIcon(icon);
+    button->setEnabled(false);
+    if (kind == 1) {
+        button->setCheckable(true);
+        button->setChecked(true);
+    }
+    layout->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, button, row, kind] { OnCellButtonClicked(button, row, kind); });
+    return cell;
+}
+
+void MainWindow::OnCellButtonClicked(QPushButton* button, int row, int kind)
+{
+    if (kind == 1) {
+        button->setIcon(button->isChecked() ? QIcon() : QIcon(QStringLiteral(":/icons/onebit_34_ok.png")));
+        UpdateStartButton();
+        return;
+    }
+    bool isModule = false;
+    const QString filter = GetFirmwareMask(row, isModule);
+    QString fileName;
+    if (!OpenFileDialog(fileName, QStringLiteral("Открыть файл с прошивкой"), filter, true))
+        return;
+    if (!CheckSha256(fileName))
+        return;
+    const QFileInfo info(fileName);
+    QTableWidgetItem* fresh = ui->tableWidget->item(row, 2);
+    fresh->setText(GetFileVersion(info.absolutePath(), info.fileName(), isModule));
+    fresh->setData(FilePathRole, info.absoluteFilePath());
+    fresh->setData(ArchiveRootRole, QVariant());
+    UpdateRowState(row);
+    UpdateStartButton();
+}
+
+QByteArray MainWindow::FileHash(const QString& path)
+{
+    const QByteArray digest = Firmware::FileSha256(path);
+    if (digest.isEmpty())
+        ShowCriticalBox(WarningTitle, QStringLiteral("Не могу открыть прошивку ") + ShortName(path),
+                        QStringLiteral("OK"));
+    return digest;
+}
+
+void MainWindow::ShowDigestMessage(int result, const QString& path)
+{
+    const QString digestName = ShortName(path) + QStringLiteral(".sha256");
+    if (result == int(Firmware::DigestResult::DigestMissing))
+        ShowCriticalBox(WarningTitle, QStringLiteral("Не найден сертификат ") + digestName, QStringLiteral("OK"));
+    else
+        ShowCriticalBox(WarningTitle, QStringLiteral("Не соответствует сертификат ") + digestName,
+                        QStringLiteral("OK"));
+}
+
+bool MainWindow::CheckSha256(const QString& path)
+{
+    const QByteArray digest = FileHash(path);
+    QFile digestFile(Firmware::DigestPath(path));
+    if (!digestFile.open(QIODevice::ReadOnly)) {
+        ShowDigestMessage(int(Firmware::DigestResult::DigestMissing), path);
+        return false;
+    }
+    const QByteArray stored = digestFile.read(Firmware::DigestSize + 1);
+    digestFile.close();
+    // Only the raw digest itself passes: an empty or short file never does.
+    if (digest.size() != Firmware::DigestSize || stored != digest) {
+        ShowDigestMessage(int(Firmware::DigestResult::Mismatch), path);
+        return false;
+    }
+    return true;
+}
+
+QString MainWindow::MediaFolder()
+{
+    return QSysInfo::machineHostName() == QLatin1String("raspberrypi") ? QStringLiteral("/media/rpi")
+                                                                       : QStringLiteral("/media/orangepi");
+}
+
+bool MainWindow::OpenFileDialog(QString& fileName, const QString& caption, const QString& filter,
+                                bool firmwareFolder)
+{
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    QFileDialog dialog(this, caption);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilter(filter);
+    dialog.setViewMode(QFileDialog::List);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFont(QFont(QStringLiteral("Liberation Sans"), 13));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Путь"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+
+    const QString programDir = QDir::cleanPath(ProgramDir());
+    QString start = firmwareFolder ? QDir::cleanPath(programDir + QStringLiteral("/firmware")) : programDir;
+    const QDir media(MediaFolder());
+    if (media.exists() && media.entryList(QDir::AllEntries | QDir::System | QDir::Hidden).size() > 2)
+        start = media.path();
+    dialog.setSidebarUrls({QUrl::fromLocalFile(start)});
+    dialog.setDirectory(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().first();
+    return true;
+}
+
+QWidget* MainWindow::ShowWaitMessage(const QString& text)
+{
+    auto* popup = new QWidget(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    popup->setWindowModality(Qt::ApplicationModal);
+    const QRect area = geometry();
+    popup->setGeometry(area.center().x() - 200, area.center().y() - 30, 400, 60);
+    auto* layout = new QVBoxLayout(popup);
+    layout->setAlignment(Qt::AlignCenter);
+    auto* label = new QLabel(text, popup);
+    label->setFont(font());
+    layout->addWidget(label);
+    popup->setStyleSheet(QStringLiteral("QWidget {  background-color: palette(window);  border: 3px solid "
+                                        "palette(mid);}QLabel {  border: none;  padding: 10px;}"));
+    popup->show();
+    QCoreApplication::processEvents();
+    return popup;
+}
+
+void MainWindow::Archive()
+{
+    QString archivePath;
+    if (!OpenFileDialog(archivePath, QStringLiteral("Открыть архив с прошивками"), QStringLiteral("*.zip"), false))
+        return;
+    AnalyseArchive(archivePath);
+}
+
+void MainWindow::AnalyseArchive(const QString& archivePath)
+{
+    QWidget* popup = ShowWaitMessage(QStringLiteral("Идет анализ архива. Пожалуйста подождите..."));
+    const auto closePopup = [popup] {
+        popup->hide();
+        popup->deleteLater();
+    };
+
+    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/firmware-XXXXXX"));
+    QStringList entries;
+    if (!folder->isValid() || !Firmware::ExtractArchive(archivePath, folder->path(), &entries, nullptr)) {
+        closePopup();
+        ShowCriticalBox(WarningTitle, QStringLiteral("Не могу распаковать архив ") + ShortName(archivePath),
+                        QStringLiteral("OK"));
+        return;
+    }
+    const QString target = QDir::cleanPath(folder->path());
+    archiveFolders.push_back(std::move(folder));
+
+    QTableWidget* table = ui->tableWidget;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        bool isModule = false;
+        QString prefix = GetFirmwareMask(row, isModule);
+        prefix.remove(QStringLiteral("*.bin"));
+        prefix.remove(QStringLiteral("*.rpd"));
+        for (const QString& entry : entries) {
+            if (entry.contains(QLatin1String(".sha256")))
+                continue;
+            const QString path = target + QLatin1Char('/') + entry;
+            if (!entry.contains(prefix)) {
+                CheckSha256(path);
+                continue;
+            }
+            if (!CheckSha256(path) || (isModule && entry.contains(QLatin1Char('.'))))
+                continue;
+            QTableWidgetItem* fresh = table->item(row, 2);
+            fresh->setText(GetFileVersion(target, entry, isModule));
+            fresh->setData(FilePathRole, path);
+            fresh->setData(ArchiveRootRole, target);
+            UpdateRowState(row);
+        }
+    }
+    UpdateStartButton();
+    closePopup();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (IsBusy) {
+        CancelRequested = true;
+        CloseRequested = true;
+    }
+    event->accept();
+}
