@@ -20,6 +20,7 @@
 #include "database/TestLevel.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -82,6 +83,9 @@ TMainMenuWin::TMainMenuWin(QWidget* parent)
     SplashMessage(QStringLiteral("Загрузка Базы Данных"));
 
     AppConfig.LoadConfig();
+    // The organisation domain was set before the configuration was known.
+    if (!AppConfig.MakerDomain.isEmpty())
+        QCoreApplication::setOrganizationDomain(AppConfig.MakerDomain);
     m_pollState = PollNone;
 
     if (!UserSettings.LoadUserSettings()) {
