@@ -46,7 +46,7 @@ TFrequencyLines FitFrequencyLines(const std::vector<TSweepChannel>& channels,
     return result;
 }
 
-double CoefficientDeviation(double coefficient, double mean)
+double SweepCoefficientDeviation(double coefficient, double mean)
 {
     if (coefficient == 0.0)
         return 0.0;

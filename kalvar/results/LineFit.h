@@ -49,7 +49,8 @@ TFrequencyLines FitFrequencyLines(const std::vector<TSweepChannel>& channels,
                                   const std::function<double(double)>& reduce = {});
 
 // |coefficient - mean| / |coefficient| * 100; 0 when the coefficient is 0.
-double CoefficientDeviation(double coefficient, double mean);
+// A falling line is judged like a rising one.
+double SweepCoefficientDeviation(double coefficient, double mean);
 
 // normIndex 0: not judged; else a deviation up to the limit (in %) passes.
 TDeviationJudgement JudgeSlopeDeviation(double deviation, double limit, int normIndex);

@@ -122,7 +122,7 @@ private slots:
             const TFrequencyLines fit = FitFrequencyLines(c.channels);
             QVERIFY2(near(fit.MeanK2, c.meanK2), qPrintable(QString("%1: mean %2").arg(c.name).arg(fit.MeanK2)));
             for (std::size_t i = 0; i < c.channels.size(); ++i) {
-                const double d = CoefficientDeviation(fit.Lines[i].K2, fit.MeanK2);
+                const double d = SweepCoefficientDeviation(fit.Lines[i].K2, fit.MeanK2);
                 QVERIFY2(std::fabs(d - c.dK2[i]) < 1e-6, qPrintable(QString("%1 #%2: %3").arg(c.name).arg(i).arg(d)));
                 QVERIFY2(JudgeSlopeDeviation(d, 30.0, 1) == c.judged[i], qPrintable(QString("%1 #%2").arg(c.name).arg(i)));
             }
@@ -132,8 +132,8 @@ private slots:
         QCOMPARE(JudgeSlopeDeviation(30.0000001, 30.0, 2), TDeviationJudgement::Fail);
         QCOMPARE(JudgeSlopeDeviation(500.0, 30.0, 0), TDeviationJudgement::NotJudged);
         // K1 deviation: same rule, against |K1|.
-        QCOMPARE(CoefficientDeviation(-0.002, 0.001), 150.0);
-        QCOMPARE(CoefficientDeviation(0.0, 0.001), 0.0);
+        QCOMPARE(SweepCoefficientDeviation(-0.002, 0.001), 150.0);
+        QCOMPARE(SweepCoefficientDeviation(0.0, 0.001), 0.0);
     }
 
     void repeatedFitsAgree()
