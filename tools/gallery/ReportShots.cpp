@@ -48,6 +48,9 @@ void ShootReport()
                     const QRect at = browser->cursorRect();
                     QScrollBar* bar = browser->verticalScrollBar();
                     bar->setValue(bar->value() + at.top() - 8);
+                    QTextCursor cursor = browser->textCursor();
+                    cursor.clearSelection();
+                    browser->setTextCursor(cursor);
                 }
                 Shoot(names.at(i));
             }
