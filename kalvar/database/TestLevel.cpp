@@ -1,5 +1,6 @@
 #include "TestLevel.h"
 
+#include "ComplexReportLevel.h"
 #include "Constants.h"
 #include "DatabaseLevel.h"
 #include "DatabaseScreens.h"
@@ -8,11 +9,14 @@
 #include "ObjectLevel.h"
 #include "ResultVocabulary.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -190,6 +194,26 @@ void TTestLevelBase::LoadChildren()
     }
     if (newest.isValid())
         Time = newest;
+}
+
+bool TTestLevelBase::Rename(const QString& newName)
+{
+    const QString oldPath = Path();
+    if (!TDBLevel::Rename(newName))
+        return false;
+    if (Path() == oldPath || !Parent() || !IsLoaded())
+        return true;
+    // A report names its measurements by folder: keep them reachable.
+    for (TDBLevel* child : Parent()->Children()) {
+        auto* report = dynamic_cast<TComplexReportLevel*>(child);
+        if (!report || report->Path().isEmpty())
+            continue;
+        const bool pointsHere = std::any_of(report->Selection.begin(), report->Selection.end(),
+            [this](const auto& entry) { return entry.second && entry.second->Parent() == this; });
+        if (pointsHere && !report->SaveToFile(report->Path()))
+            qWarning().noquote() << "Couldn't write the report" << report->Path();
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- test

@@ -21,6 +21,9 @@ public:
 
     bool SaveToDisk() override;
     void LoadChildren() override;
+    // Renames the folder; the object's complex reports that show
+    // measurements of this test are written again with the new paths.
+    bool Rename(const QString& newName) override;
 
     virtual void SetMethod(int testKind);
     void FromJson(const QJsonObject& holder) override;

@@ -48,7 +48,7 @@ double CoefficientDeviation(double k, double meanK)
 {
     if (k == 0.0)
         return 0.0;
-    return std::fabs(k - meanK) / k * 100.0;
+    return std::fabs(k - meanK) / std::fabs(k) * 100.0;
 }
 
 bool K2WithinLimit(double deltaK2, double dk2)

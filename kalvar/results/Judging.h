@@ -33,7 +33,7 @@ bool CapWithinLimit(double deltaC, double limitPercent);
 // |δC| from the mean of the phases below 1 %.
 constexpr double MeanCapLimit = 1.0;
 bool CapWithinMean(double deltaC);
-// (k - mean) / k in % with the sign of k, taken absolute in the numerator;
+// |k - mean| / |k| in %, so a falling slope is judged like a rising one;
 // 0 when k is 0.
 double CoefficientDeviation(double k, double meanK);
 // ΔK2 at or below "DK2" passes.

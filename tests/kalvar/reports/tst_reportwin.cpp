@@ -1,0 +1,430 @@
+#include "../database/DatabaseFixture.h"
+
+#include "MessageBoxWatcher.h"
+#include "ReportSample.h"
+
+#include "DeviceLocker.h"
+#include "MainMenuWin.h"
+#include "ReportHead.h"
+#include "Settings.h"
+#include "TemplateWin.h"
+#include "database/TestLevel.h"
+#include "reports/ReportText.h"
+#include "reports/ReportWin.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+using namespace dbtest;
+
+namespace {
+
+// Runs action on the report frame once it shows; the action closes it.
+class TReportDriver
+{
+public:
+    explicit TReportDriver(std::function<void(TTemplateWin*, TReportWin*)> action)
+        : m_action(std::move(action))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* frame = qobject_cast<TTemplateWin*>(widget);
+                if (!frame || !frame->isVisible() || m_done)
+                    continue;
+                if (auto* report = frame->findChild<TReportWin*>()) {
+                    m_done = true;
+                    m_action(frame, report);
+                    return;
+                }
+            }
+        });
+        m_timer.start(5);
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<void(TTemplateWin*, TReportWin*)> m_action;
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+struct TRun
+{
+    int exitCode = -1;
+    QString out;
+};
+
+TRun Run(const QString& program, const QStringList& arguments)
+{
+    TRun run;
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    return run;
+}
+
+// A report window outside any frame, filled with the sample report.
+struct TSampleReport
+{
+    explicit TSampleReport(bool full = true)
+    {
+        UserSettings.ReportFull = full;
+        ReportText = reportsample::Body();
+        ReportData = reportsample::Data();
+        const QString body = ShowReport(false, nullptr);
+        for (int i = 0; i < pictures.size(); ++i)
+            win.addImage(i == 0 ? QStringLiteral("scheme.png") : QStringLiteral("chart%1.png").arg(i - 1), pictures.at(i));
+        win.addImage(ReportMakerLogoName, QPixmap(ReportMakerLogoResource));
+        win.addImage(ReportProductLogoName, QPixmap(ReportProductLogoResource));
+        win.setReport(ReportHead + body + ReportTail);
+    }
+    QList<QPixmap> pictures = reportsample::Pictures();
+    TReportWin win{nullptr};
+};
+
+QString Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.read(8)) : QString();
+}
+
+} // namespace
+
+class tst_ReportWin : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    static void requireTool(const char* tool)
+    {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 is missing: install it with scripts/deps").arg(tool)));
+    }
+
+private slots:
+    void init()
+    {
+        ReportTest = nullptr;
+        ReportText.clear();
+        ReportData.clear();
+        UserSettings.ReportFull = false;
+        SchemeViewer = nullptr;
+    }
+
+    // The body: detail tables by the setting, no line breaks, a closing
+    // empty paragraph.
+    void finishedBody()
+    {
+        for (bool full : {false, true}) {
+            UserSettings.ReportFull = full;
+            ReportText = QStringLiteral("<p>Начало</p>\r\n{DATA}<p>Конец</p>\n{DATA}");
+            ReportData = QStringLiteral("<table><tr><td>данные</td></tr></table>");
+            const QString body = ShowReport(false, nullptr);
+            QCOMPARE(body, ReportText);
+            QVERIFY(!body.contains("{DATA}"));
+            QVERIFY(!body.contains('\n') && !body.contains('\r'));
+            QCOMPARE(body.count(ReportData), full ? 2 : 0);
+            QVERIFY(body.endsWith("<p>&nbsp;</p>"));
+            QVERIFY(body.startsWith("<p>Начало</p>"));
+        }
+    }
+
+    // Shown: the document in a frame of the test's owner, the pictures and
+    // logos under their names, only Cancel and USB of the report's buttons.
+    void shownReport()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("P/O", "Obj"));
+        QVERIFY(db.makeTest("P/O/ta", "A", 34, QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
+        QVERIFY(db.load());
+        ReportTest = static_cast<TTestLevel*>(db.find("P » Obj » A"));
+        QVERIFY(ReportTest);
+        ReportText = reportsample::Body();
+        QList<QPixmap> pictures = reportsample::Pictures();
+        ShowWaitMessage(&db.Owner, QStringLiteral("Идет создание отчета"));
+
+        QStringList resources;
+        QWidget* parent = nullptr;
+        bool waitClosed = false;
+        QStringList enabled;
+        TReportDriver driver([&](TTemplateWin* frame, TReportWin* report) {
+            parent = frame->parentWidget();
+            waitClosed = ActiveWaitMessage.isNull();
+            for (const char* name : {"scheme.png", "chart0.png", "chart1.png", "norvex.png", "kalvar.png"}) {
+                const QVariant image = report->textBrowser->document()->resource(QTextDocument::ImageResource, QUrl(name));
+                if (image.isValid() && !image.value<QImage>().isNull())
+                    resources << name;
+            }
+            for (unsigned id : {3u, 9u, 10u, 13u, 18u, 19u})
+                if (frame->Button(id)->isEnabled())
+                    enabled << QString::number(id);
+            frame->toolButton_Cancel->click();
+        });
+        const QString document = ShowReport(true, &pictures);
+        QVERIFY(driver.done());
+        QCOMPARE(parent, &db.Owner);
+        QVERIFY(waitClosed);
+        QCOMPARE(resources, (QStringList{"scheme.png", "chart0.png", "chart1.png", "norvex.png", "kalvar.png"}));
+        QCOMPARE(enabled, (QStringList{"10", "19"}));
+        QCOMPARE(document, ReportHtml);
+        QVERIFY(document.startsWith("<!DOCTYPE html>"));
+        QVERIFY(document.endsWith("</body></html>"));
+        QVERIFY(!document.contains('\n') && !document.contains('\t'));
+        ReportTest = nullptr;
+    }
+
+    // Chart elements get width 600 and the height of their proportions,
+    // once per written file; ODT adjustments go only into ODT files.
+    void fileHtml()
+    {
+        TReportWin win(nullptr);
+        win.addImage("chart0.png", QPixmap(800, 400));
+        win.addImage("chart1.png", QPixmap(800, 334)); // 250.5: half away from zero
+        win.addImage("chart2.png", QPixmap(800, 333)); // 249.75
+        win.addImage("scheme.png", QPixmap(700, 350));
+        const QString html = "<table width=\"100%\"><tr><td>a<br>b<BR>c</td></tr></table>"
+                             "<img src=\"scheme.png\"/><img src=\"chart0.png\"/><img src=\"chart1.png\"/>"
+                             "<img src=\"chart2.png\"/>";
+        win.setReport(html);
+        for (int round = 0; round < 2; ++round) {
+            const QString pdf = win.FileHtml(false);
+            QCOMPARE(pdf.count("width=\"600\""), 3);
+            QVERIFY(pdf.contains("src=\"chart0.png\" width=\"600\" height=\"300\"/>"));
+            QVERIFY(pdf.contains("src=\"chart1.png\" width=\"600\" height=\"251\"/>"));
+            QVERIFY(pdf.contains("src=\"chart2.png\" width=\"600\" height=\"250\"/>"));
+            QVERIFY(pdf.contains("a<br>b<BR>c"));
+            QVERIFY(pdf.contains("width=\"100%\""));
+            QVERIFY(pdf.contains("<img src=\"scheme.png\"/>"));
+
+            const QString odt = win.FileHtml(true);
+            QCOMPARE(odt.count("width=\"600\""), 3);
+            QVERIFY(odt.contains("a b<BR>c"));
+            QVERIFY(odt.contains("<table width=\"460\">"));
+            QVERIFY(odt.contains("<img width=\"500\" height=\"250\" src=\"scheme.png\"/>"));
+        }
+        QCOMPARE(win.Html(), html);
+    }
+
+    void emptyBlocks()
+    {
+        QTextDocument document;
+        document.setPlainText("\n\n\n\nтекст\n");
+        FillEmptyBlocks(&document);
+        QStringList texts;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            texts << block.text();
+        QCOMPARE(texts, (QStringList{".", ".", ".", "", "текст", ""}));
+        for (int i = 0; i < 3; ++i) {
+            QTextCursor cursor(document.findBlockByNumber(i));
+            cursor.movePosition(QTextCursor::NextCharacter);
+            QCOMPARE(cursor.charFormat().fontPointSize(), 1.0);
+        }
+        FillEmptyBlocks(nullptr);
+    }
+
+    // The suffix decides, whatever its letter case; any other suffix and a
+    // failed write are told, and nothing is left behind.
+    void suffixesAndFailures()
+    {
+        TSampleReport sample(false);
+        struct Case {
+            QString name;
+            bool written;
+            QString magic;
+            QString box;
+        };
+        const QString failed = "Ошибка при записи файла отчёта:\n";
+        const QString badSuffix = "Отчёт записывается только в файл ODT или PDF.\nВыберите имя файла с расширением .odt или .pdf";
+        QVERIFY(QDir().mkpath(m_dir.filePath("folder.pdf")));
+        const QList<Case> cases = {
+            {m_dir.filePath("a.odt"), true, "PK", ""},
+            {m_dir.filePath("b.ODT"), true, "PK", ""},
+            {m_dir.filePath("c.pdf"), true, "%PDF", ""},
+            {m_dir.filePath("d.Pdf"), true, "%PDF", ""},
+            {m_dir.filePath("e.txt"), false, "", badSuffix},
+            {m_dir.filePath("f"), false, "", badSuffix},
+            {m_dir.filePath("missing/g.pdf"), false, "", failed + m_dir.filePath("missing/g.pdf")},
+            {m_dir.filePath("missing/h.odt"), false, "", failed + m_dir.filePath("missing/h.odt")},
+            {m_dir.filePath("folder.pdf"), false, "", failed + m_dir.filePath("folder.pdf")},
+        };
+        for (const Case& c : cases) {
+            TMessageBoxWatcher watcher;
+            QCOMPARE(sample.win.WriteReport(c.name), c.written);
+            QCOMPARE(watcher.count(), c.box.isEmpty() ? 0 : 1);
+            if (!c.box.isEmpty()) {
+                QCOMPARE(watcher.lastText(), c.box);
+                QCOMPARE(watcher.seen.last().icon, c.box.startsWith("Ошибка") ? QMessageBox::Critical : QMessageBox::Warning);
+            }
+            if (c.written)
+                QCOMPARE(Bytes(c.name).left(c.magic.size()), c.magic);
+            else if (!QFileInfo(c.name).isDir())
+                QVERIFY(!QFileInfo::exists(c.name));
+        }
+    }
+
+    // The written files read by tools that are not ours.
+    void independentReaders_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("short") << false;
+        QTest::newRow("full") << true;
+    }
+    void independentReaders()
+    {
+        QFETCH(bool, full);
+        for (const char* tool : {"pdfinfo", "pdftotext", "pdffonts", "odt2txt", "unzip"})
+            requireTool(tool);
+        TSampleReport sample(full);
+        const QString odt = m_dir.filePath(QStringLiteral("Отчёт_%1.odt").arg(full));
+        const QString pdf = m_dir.filePath(QStringLiteral("Отчёт_%1.pdf").arg(full));
+        QVERIFY(sample.win.WriteReport(odt));
+        // A PDF after an ODT of the same report is unchanged by the ODT's adjustments.
+        QVERIFY(sample.win.WriteReport(pdf));
+        QVERIFY(!sample.win.OutputDocument()->toHtml().contains("width=\"460\""));
+
+        const TRun info = Run("pdfinfo", {pdf});
+        QCOMPARE(info.exitCode, 0);
+        QVERIFY2(info.out.contains(QRegularExpression("Title:\\s+Отчет прибора Калвар\n")), qPrintable(info.out));
+        QVERIFY2(info.out.contains(QRegularExpression("Creator:\\s+© Норвекс\n")), qPrintable(info.out));
+        QVERIFY2(info.out.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")), qPrintable(info.out));
+
+        const TRun text = Run("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+        QCOMPARE(text.exitCode, 0);
+        for (const QString& expected : {reportsample::Title, reportsample::Plant, reportsample::ObjectText,
+                                        reportsample::Conclusion, reportsample::K2Value, reportsample::DeltaValue,
+                                        QStringLiteral("Частота испытательного напряжения:"), QStringLiteral("Фаза B"),
+                                        QStringLiteral("ΔK2, %")})
+            QVERIFY2(text.out.contains(expected), qPrintable(expected + " not in:\n" + text.out));
+        QCOMPARE(text.out.contains(reportsample::DataTitle), full);
+        QCOMPARE(text.out.contains(reportsample::DataValue), full);
+
+        const TRun fonts = Run("pdffonts", {pdf});
+        QCOMPARE(fonts.exitCode, 0);
+        const QStringList lines = fonts.out.split('\n', Qt::SkipEmptyParts).mid(2);
+        QVERIFY2(!lines.isEmpty(), qPrintable(fonts.out));
+        for (const QString& line : lines) {
+            const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+            QVERIFY2(fields.size() >= 7 && fields.at(fields.size() - 5) == "yes", qPrintable(fonts.out));
+        }
+
+        const TRun odtText = Run("odt2txt", {"--encoding=UTF-8", odt});
+        QCOMPARE(odtText.exitCode, 0);
+        const QString flat = QString(odtText.out).replace('\n', ' ').simplified();
+        for (const QString& expected : {reportsample::Title, reportsample::Plant, reportsample::Conclusion,
+                                        reportsample::K2Value, QStringLiteral("Коэффициенты уравнения")})
+            QVERIFY2(flat.contains(expected), qPrintable(expected + " not in:\n" + odtText.out));
+        QCOMPARE(flat.contains(reportsample::DataValue), full);
+
+        const TRun zip = Run("unzip", {"-Z1", odt});
+        QCOMPARE(zip.exitCode, 0);
+        const QStringList pictures = zip.out.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^Pictures/."));
+        QVERIFY(zip.out.contains("content.xml"));
+        // Each picture whole: scheme, two charts, two logos.
+        QList<int> widths;
+        for (const QString& picture : pictures) {
+            QProcess unzip;
+            unzip.start("unzip", {"-p", odt, picture});
+            QVERIFY(unzip.waitForFinished(30000));
+            const QImage image = QImage::fromData(unzip.readAllStandardOutput());
+            QVERIFY2(!image.isNull(), qPrintable(picture));
+            widths << image.width();
+        }
+        std::sort(widths.begin(), widths.end());
+        QCOMPARE(widths, (QList<int>{420, 476, 700, 800, 800}));
+    }
+
+    // Frame wiring: lock, Ok and Cancel, Scheme with and without a test.
+    void frameButtons()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("P/O", "Obj"));
+        QVERIFY(db.makeTest("P/O/ta", "A", 35, QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
+        QVERIFY(db.load());
+        QList<int> shown;
+        SchemeViewer = [&](QWidget*, int kind, int scheme, bool main) { shown << kind << scheme << main; };
+
+        std::unique_ptr<TTemplateWin> frame(CreateTemplateWin(nullptr));
+        auto* win = new TReportWin(frame->widgetBase);
+        frame->SetWidget(win);
+        QVERIFY(frame->dataArea->isEnabled());
+        DeviceLocker.Lock();
+        QVERIFY(!frame->dataArea->isEnabled());
+        DeviceLocker.Unlock();
+        QVERIFY(frame->dataArea->isEnabled());
+
+        frame->EnableButtons({TTemplateWin::BTN_SCHEME});
+        DatabaseRoot->CurrentTest = nullptr;
+        frame->toolButton_Scheme->click();
+        QVERIFY(shown.isEmpty());
+        auto* test = static_cast<TTestLevel*>(db.find("P » Obj » A"));
+        test->Scheme = 7;
+        test->IsMain = false;
+        DatabaseRoot->CurrentTest = test;
+        frame->toolButton_Scheme->click();
+        QCOMPARE(shown, (QList<int>{35, 7, 0}));
+
+        frame->EnableButtons({TTemplateWin::BTN_OK});
+        QTimer::singleShot(0, frame.get(), [&] { frame->toolButton_Ok->click(); });
+        QCOMPARE(frame->exec(), int(QDialog::Accepted));
+        QTimer::singleShot(0, frame.get(), [&] { frame->toolButton_Cancel->click(); });
+        QCOMPARE(frame->exec(), int(QDialog::Rejected));
+    }
+
+    // The USB button proposes a time-stamped ODT name and writes the chosen file.
+    void saveThroughDialog()
+    {
+        TSampleReport sample(false);
+        const QString target = m_dir.filePath("chosen.pdf");
+        QString proposed;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                timer.stop();
+                proposed = dialog->selectedFiles().value(0);
+                QCOMPARE(dialog->windowTitle(), QString("Сохранить отчёт"));
+                QCOMPARE(dialog->nameFilters(), (QStringList{"Текст OpenDocument (*.odt)", "Документ PDF (*.pdf)"}));
+                dialog->selectFile(target);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        timer.start(5);
+        sample.win.saveReport();
+        QVERIFY(QFileInfo(proposed).fileName().contains(QRegularExpression("^Report_\\d{8}_\\d{6}\\.odt$")));
+        QCOMPARE(Bytes(target).left(4), QString("%PDF"));
+    }
+
+    // A box that is open when the report window shows is ended.
+    void showEndsOpenBox()
+    {
+        TReportWin win(nullptr);
+        int result = -1;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(ActiveMessageBox);
+            win.show();
+        });
+        result = ShowMessageBox(QMessageBox::Information, "Внимание!", "Текст", "OK");
+        QCOMPARE(result, 0);
+        QVERIFY(!ActiveMessageBox);
+    }
+};
+
+QTEST_MAIN(tst_ReportWin)
+#include "tst_reportwin.moc"
