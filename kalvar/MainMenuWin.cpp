@@ -18,6 +18,7 @@
 #include "database/ObjectParamWin.h"
 #include "database/ObjectLevel.h"
 #include "database/TestLevel.h"
+#include "results/ResultWin_Measurement.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -68,6 +69,7 @@ void InstallScreens()
     InstallTestsMenu();
     InstallPassportEditor();
     InstallEditNameDialog();
+    InstallResultWindows();
 }
 
 } // namespace
