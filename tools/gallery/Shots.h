@@ -42,5 +42,6 @@ void ShootDatabase();
 void ShootPassport();
 void ShootSettings();
 void ShootMenus();
+void ShootResults();
 
 } // namespace gallery
