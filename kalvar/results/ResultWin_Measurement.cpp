@@ -40,6 +40,10 @@
 #include <QVBoxLayout>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QAbstractSeries>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -889,11 +893,224 @@ void TResultWin_Measurement::BuildReport()
     ReportHeader(Object, Test, &Additions, false, IsReportSection);
     const int group = MethodGroup(Settings.TestMode);
     BuildResults(phases, group);
-    if (group != 1) {
-        ClearChart(ChartA);
-        ClearChart(ChartB);
-    }
+    if (group == 2 || group == 3)
+        DrawCharts(phases, group);
     AddReportModel(SeriesModel);
+}
+
+namespace {
+
+struct TRange
+{
+    double low = 0.0;
+    double high = 0.0;
+    bool any = false;
+    void add(double v)
+    {
+        low = any ? std::min(low, v) : v;
+        high = any ? std::max(high, v) : v;
+        any = true;
+    }
+    // No point: 0..100; one value v: between 0 and v (0..100 for 0).
+    void apply(QValueAxis* axis) const
+    {
+        double from = low;
+        double to = high;
+        if (!any || (low == 0.0 && high == 0.0)) {
+            from = 0.0;
+            to = 100.0;
+        } else if (low == high) {
+            from = std::min(0.0, low);
+            to = std::max(0.0, low);
+        }
+        axis->setRange(from, to);
+        axis->setTickCount(7);
+        axis->applyNiceNumbers();
+    }
+};
+
+QValueAxis* MakeAxis(QChart* chart, Qt::Alignment alignment, const QString& title, const QFont& font)
+{
+    auto* axis = new QValueAxis();
+    axis->setTitleText(title);
+    axis->setTitleFont(font);
+    axis->setLabelsFont(font);
+    chart->addAxis(axis, alignment);
+    return axis;
+}
+
+QLineSeries* MakeSeries(const QString& name, const QColor& color, const QFont& font)
+{
+    auto* series = new QLineSeries();
+    series->setName(name);
+    QPen pen(QBrush(color), 2);
+    series->setPen(pen);
+    series->setPointLabelsFont(font);
+    series->setPointLabelsClipping(false);
+    return series;
+}
+
+} // namespace
+
+void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int group)
+{
+    static const QColor colors[3] = {QColor(QStringLiteral("orange")), QColor(QStringLiteral("green")),
+                                     QColor(QStringLiteral("red"))};
+    ClearChart(ChartA);
+    ClearChart(ChartB);
+    ChartA->setFont(font());
+    ChartB->setFont(font());
+    ChartA->setLocalizeNumbers(true);
+    ChartB->setLocalizeNumbers(true);
+    const bool percent = UserSettings.ShowTgPercent;
+    QValueAxis* yA = MakeAxis(ChartA, Qt::AlignLeft, QString(), font());
+    QValueAxis* xA = MakeAxis(ChartA, Qt::AlignBottom, QString(), font());
+    QValueAxis* yB = MakeAxis(ChartB, Qt::AlignLeft, QString(), font());
+    QValueAxis* xB = MakeAxis(ChartB, Qt::AlignBottom, QString(), font());
+    const TPassportSide side = Object ? PassportSide(*Object, Settings.Windings) : TPassportSide();
+    // Under emulation the curve grows with the simulated run.
+    auto shown = [](int i, int n) {
+        if (!AppConfig.EmulateHardware)
+            return true;
+        return i <= (n + (ProgressTotal - ProgressTimeLeft) * n) / (ProgressTotal + 1);
+    };
+    TRange rangeA, rangeB, rangeX;
+
+    if (group == 2) {
+        xA->setTitleText(tr("Частота, Гц"));
+        xB->setTitleText(tr("Частота, Гц"));
+        yA->setTitleText(TgColumnTitle());
+        yB->setTitleText(CapColumnTitle);
+        int k = 0;
+        for (unsigned c : phases) {
+            if (c >= 3)
+                continue;
+            ++k;
+            auto& channel = Results.Channel[c];
+            auto& freq = channel[TMeasurementResultsStruct::RecFrequency].ValArr;
+            const auto& tg = channel[TMeasurementResultsStruct::RecTg].ValArr;
+            const auto& cap = channel[TMeasurementResultsStruct::RecCapacitance].ValArr;
+            const auto& volt = channel[TMeasurementResultsStruct::RecVoltage].ValArr;
+            // The planned frequencies stand in until measured ones arrive.
+            std::vector<double> planned;
+            if (Settings.FreqTableLen <= 0) {
+                planned.push_back(Settings.StartFreq);
+                for (double f = 0.0; Settings.StepFreq > 0.0 && f <= Settings.StopFreq && planned.size() < freq.size();
+                     f += Settings.StepFreq)
+                    if (f > Settings.StartFreq)
+                        planned.push_back(f);
+                rangeX.add(Settings.StartFreq);
+            } else {
+                for (int i = 0; i < Settings.FreqTableLen && i < FreqTableSize; ++i)
+                    planned.push_back(Settings.FreqTable[std::size_t(i)]);
+            }
+            if (freq[0] <= 0.0)
+                for (std::size_t i = 0; i < planned.size() && i < freq.size(); ++i)
+                    freq[i] = planned[i];
+            if (!planned.empty())
+                rangeX.add(*std::max_element(planned.begin(), planned.end()));
+            int n = 0;
+            while (n < int(freq.size()) && freq[std::size_t(n)] != 0.0)
+                ++n;
+
+            QLineSeries* tgSeries = MakeSeries(::ChannelCaption(Settings.TestMode, side.Types, c), colors[c], font());
+            QLineSeries* capSeries = MakeSeries(QString(), colors[c], font());
+            bool below50 = false;
+            bool at50 = false;
+            int r = 0;
+            auto addPoint = [&](double f, double t, double C, double U, int index) {
+                if (ClearingResults) {
+                    t = 0.0;
+                    C = 0.0;
+                    U = 0.0;
+                }
+                rangeX.add(f);
+                rangeA.add(t);
+                rangeB.add(C);
+                if (shown(index, n)) {
+                    tgSeries->append(f, t);
+                    capSeries->append(f, C);
+                    if (C != 0.0 || t != 0.0 || U > 0.0) {
+                        SetSeriesCell(r, 0, 1, f);
+                        SetSeriesCell(r, 1, 1, U);
+                        SetSeriesCell(r, 2 * k, percent ? 3 : 5, t);
+                        SetSeriesCell(r, 2 * k + 1, 2, C);
+                    }
+                }
+                ++r;
+            };
+            for (int i = 0; i < n; ++i) {
+                const double f = freq[std::size_t(i)];
+                if (f == 50.0)
+                    at50 = true;
+                if (f > 50.0 && below50 && !at50) {
+                    at50 = true;
+                    addPoint(50.0, ReduceTemperature(channel[TMeasurementResultsStruct::RecTg].Val),
+                             channel[TMeasurementResultsStruct::RecCapacitance].Val,
+                             Results.Channel[c][TMeasurementResultsStruct::RecVoltage].Val, i);
+                }
+                if (f < 50.0)
+                    below50 = true;
+                addPoint(f, ReduceTemperature(tg[std::size_t(i)]), cap[std::size_t(i)], volt[std::size_t(i)], i);
+            }
+            ChartA->addSeries(tgSeries);
+            ChartB->addSeries(capSeries);
+            tgSeries->attachAxis(xA);
+            tgSeries->attachAxis(yA);
+            capSeries->attachAxis(xB);
+            capSeries->attachAxis(yB);
+            tgSeries->setVisible(!(rangeA.high == 0.0 && rangeA.low == 0.0));
+            capSeries->setVisible(!(rangeB.high == 0.0 && rangeB.low == 0.0));
+        }
+        xA->setLabelFormat(QStringLiteral("%.0f"));
+        xB->setLabelFormat(QStringLiteral("%.0f"));
+        yA->setLabelFormat(percent ? QStringLiteral("%.3f") : QStringLiteral("%.5f"));
+        yB->setLabelFormat(QStringLiteral("%.1f"));
+        const double low = rangeX.any ? rangeX.low : 0.0;
+        const double high = rangeX.any ? rangeX.high + 1.0 : 100.0;
+        for (QValueAxis* x : {xA, xB}) {
+            x->setRange(low, high);
+            x->setTickCount(10);
+            x->applyNiceNumbers();
+        }
+    } else {
+        const bool longRun = Settings.TestMode == TDevice::ttR600 || Settings.TestMode == TDevice::ttR600Tr;
+        const int xMax = longRun ? 600 : 60;
+        xA->setTitleText(tr("Время, сек."));
+        yA->setTitleText(QStringLiteral("R, ") + ResistanceUnit);
+        int k = 0;
+        for (unsigned c : phases) {
+            if (c >= 3)
+                continue;
+            ++k;
+            const TResultValue& res = Results.Channel[c][TMeasurementResultsStruct::RecResistance];
+            QLineSeries* series = MakeSeries(::ChannelCaption(Settings.TestMode, side.Types, c), colors[c], font());
+            int count = std::clamp(res.GraphLen, 0, int(res.Graph.size()));
+            if (!longRun)
+                count = std::min(count, 60);
+            bool allZero = true;
+            for (int i = 0; i < count; ++i)
+                allZero = allZero && res.Graph[i] / ResistanceDivisor == 0.0;
+            for (int i = 0; !allZero && i < count; ++i) {
+                const double value = ClearingResults ? 0.0 : res.Graph[i] / ResistanceDivisor;
+                rangeA.add(value);
+                if (shown(i, count))
+                    series->append(i + 1, value);
+                SetSeriesCell(i, 0, 0, i + 1);
+                SetSeriesCell(i, k, 3, value);
+            }
+            ChartA->addSeries(series);
+            series->attachAxis(xA);
+            series->attachAxis(yA);
+        }
+        xA->setLabelFormat(QStringLiteral("%.0f"));
+        xA->setRange(0, xMax);
+        xA->setTickCount(10);
+        xA->applyNiceNumbers();
+        yA->setLabelFormat(QStringLiteral("%.3f"));
+    }
+    rangeA.apply(yA);
+    rangeB.apply(yB);
 }
 
 void TResultWin_Measurement::BuildResults(const std::vector<unsigned>& phases, int group)

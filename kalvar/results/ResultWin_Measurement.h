@@ -201,6 +201,8 @@ private:
     std::vector<unsigned> ShownPhases() const;
     bool HoldsResults() const { return HasResults || IsFinished; }
     void BuildGroup1(const std::vector<unsigned>& phases);
+    // The tg and capacitance (or resistance) charts of groups 2 and 3.
+    void DrawCharts(const std::vector<unsigned>& phases, int group);
 };
 
 // Copies the norm fields (tg and capacitance limits, DAR, PI, insulation

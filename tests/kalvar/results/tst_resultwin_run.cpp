@@ -5,10 +5,12 @@
 #include "ResultWinRig.h"
 
 #include "ResultVocabulary.h"
+#include "results/Chart.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QStandardItemModel>
+#include <QtCharts/QLineSeries>
 #include <QtTest>
 
 using namespace resulttest;
@@ -456,6 +458,48 @@ private slots:
         rig.frame->toolButton_Start->click();
         QTest::mouseClick(rig.frame->label_Blue, Qt::LeftButton);
         QCOMPARE(emulated.link->MEAS_STATE, 2);
+    }
+
+    void sweepChartsPlannedAndMeasuredPoints()
+    {
+        QJsonObject settings = TResultWinRig::DefaultSettings(TDevice::ttFreq);
+        QJsonObject meas = settings.value("MEAS").toObject();
+        meas.insert("StartFreq", 20.0);
+        meas.insert("StepFreq", 10.0);
+        meas.insert("StopFreq", 100.0);
+        settings.insert("MEAS", meas);
+        QJsonObject param = settings.value("PARAM").toObject();
+        param.insert("Phase", QJsonArray {true, false, false});
+        settings.insert("PARAM", param);
+        TResultWinRig rig(TDevice::ttFreq, settings);
+        rig.open();
+        auto points = [&](int series) {
+            QList<qreal> xs;
+            const auto list = rig.window->ChartA->series();
+            if (series < list.size())
+                for (const QPointF& p : static_cast<QLineSeries*>(list[series])->points())
+                    xs << p.x();
+            return xs;
+        };
+        // No results yet: the planned frequencies.
+        QCOMPARE(points(0), (QList<qreal> {20, 30, 40, 50, 60, 70, 80, 90, 100}));
+        QVERIFY(!rig.window->ChartA->series().first()->isVisible());
+
+        // Measured 20, 30, 70: a point at 50 Hz from the single values between them.
+        TMeasurementResultsStruct results;
+        auto& a = results.Channel[0];
+        const double freqs[3] = {20, 30, 70};
+        for (int i = 0; i < 3; ++i) {
+            a[TMeasurementResultsStruct::RecFrequency].ValArr[std::size_t(i)] = freqs[i];
+            a[TMeasurementResultsStruct::RecTg].ValArr[std::size_t(i)] = 0.004;
+            a[TMeasurementResultsStruct::RecCapacitance].ValArr[std::size_t(i)] = 300.0;
+        }
+        a[TMeasurementResultsStruct::RecTg].Val = 0.005;
+        emit rig.link.link->onGetMeasurementResultsStruct(&results);
+        QCOMPARE(points(0), (QList<qreal> {20, 30, 50, 70}));
+        const auto tg = static_cast<QLineSeries*>(rig.window->ChartA->series().first())->points();
+        QCOMPARE(tg[2].y(), 0.5);
+        QVERIFY(rig.window->ChartA->series().first()->isVisible());
     }
 
     void databaseHooksOpenTheWindows()
