@@ -21,6 +21,7 @@
 #include "results/ResultWin_Measurement.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -84,6 +85,9 @@ TMainMenuWin::TMainMenuWin(QWidget* parent)
     SplashMessage(QStringLiteral("Загрузка Базы Данных"));
 
     AppConfig.LoadConfig();
+    // The organisation domain was set before the configuration was known.
+    if (!AppConfig.MakerDomain.isEmpty())
+        QCoreApplication::setOrganizationDomain(AppConfig.MakerDomain);
     m_pollState = PollNone;
 
     if (!UserSettings.LoadUserSettings()) {
