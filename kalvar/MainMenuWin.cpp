@@ -18,6 +18,8 @@
 #include "database/ObjectParamWin.h"
 #include "database/ObjectLevel.h"
 #include "database/TestLevel.h"
+#include "setup/SetupScreens.h"
+#include "setup/ShowSchemeWin.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -33,7 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-std::function<void(QWidget* parent, int testKind, int scheme, bool main)> SchemeViewer;
+std::function<void(QWidget* parent, int testKind, int scheme, bool main)> SchemeViewer = ShowSchemeWin;
 
 int TMainMenuWin::TimerIntervalMs = 1000;
 int TMainMenuWin::EmulatorWarningDelayMs = 100;
@@ -68,6 +70,7 @@ void InstallScreens()
     InstallTestsMenu();
     InstallPassportEditor();
     InstallEditNameDialog();
+    InstallSetupScreens();
 }
 
 } // namespace

@@ -59,13 +59,3 @@ void TSetupMeasurementWinTemplate::CopyFromArchive()
     test->CopyTo(&copy);
     SetParams(ObjectLevel, &copy);
 }
-
-// Panels of the kinds that have one; null for the others.
-TSetupMeasurementWinTemplate* TTestLevel::CreateSetupWin(QWidget* parent)
-{
-    switch (TestMode) {
-    default:
-        (void)parent;
-        return nullptr;
-    }
-}
