@@ -49,5 +49,6 @@ int main(int argc, char** argv)
     gallery::ShootPassport();
     gallery::ShootSettings();
     gallery::ShootMenus();
+    gallery::ShootSchemes();
     return gallery::AllSaved() ? 0 : 1;
 }
