@@ -16,6 +16,11 @@
 #include "database/ObjectLevel.h"
 #include "database/TestLevel.h"
 #include "reports/ReportText.h"
+#include "TempReduction.h"
+#include "setup/SetupWin_Temp.h"
+#include "setup/SetupWinTemplate.h"
+#include "setup/ShowSchemeWin.h"
+#include "setup/WindingSchemes.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -406,8 +411,10 @@ TResultWin_Measurement::TResultWin_Measurement(QWidget* parent)
         Frame->toolButton_Ok->setIcon(QIcon(QStringLiteral(":/icons/onebit_save_file.png")));
         Frame->toolButton_Ok->setToolTip(tr("Сохранить замер"));
         connect(Frame, &TTemplateWin::onCloseEvent, this, &TResultWin_Measurement::onCloseEvent);
-        // The report window and the scheme viewer are connected here when
-        // they exist (Report, Scheme).
+        connect(Frame->toolButton_Scheme, &QToolButton::clicked, this, [this] {
+            ShowSchemeWin(Frame, Test ? Test->TestMode : Settings.TestMode, Settings.Scheme,
+                          Test ? Test->IsMain : Settings.IsMain);
+        });
         QWidget* data = Frame->dataArea;
         connect(&DeviceLocker, &TDeviceLocker::LockChanged, this, [data](bool locked) {
             if (data)
@@ -791,8 +798,29 @@ bool TResultWin_Measurement::SaveMeasurement()
 
 void TResultWin_Measurement::ViewMeasurementParams()
 {
-    // The read-only setup panel comes with the setup panels: on accept its
-    // settings go through CopyNormFields into the test and this window.
+    if (!Test)
+        return;
+    TTemplateWin frame(Frame ? static_cast<QWidget*>(Frame) : this);
+    TSetupMeasurementWinTemplate* panel = Test->CreateSetupWin(&frame);
+    if (!panel)
+        return;
+    frame.SetWidget(panel);
+    QString name = Test->Name();
+    QString comment = Test->Comment;
+    panel->SetTest(Object, Test, &name, &comment);
+    panel->SetParams(Object, &Settings);
+    frame.SetReadOnly();
+    if (frame.exec() != QDialog::Accepted)
+        return;
+    TMeasurementSettingsStruct viewed;
+    Settings.CopyTo(&viewed);
+    if (!panel->GetParams(&viewed, &name, &comment))
+        return;
+    // Only the norms are editable: the test takes them and nothing of the
+    // run's other settings.
+    CopyNormFields(viewed, *Test);
+    CopyNormFields(viewed, Settings);
+    Test->SaveToDisk();
 }
 
 void TResultWin_Measurement::onCloseEvent(QCloseEvent* event)
@@ -836,11 +864,15 @@ void TResultWin_Measurement::onCloseEvent(QCloseEvent* event)
 
 double TResultWin_Measurement::ReduceTemperature(double tg) const
 {
-    double x = UserSettings.ShowTgPercent ? tg * 100.0 : tg;
-    if (!groupBox_Temp->isChecked() || comboBox_Method->currentText().isEmpty())
-        return x;
-    // The reduction by the correction tables comes with the table editor.
-    return x;
+    TTempReduction reduction;
+    reduction.ShowPercent = UserSettings.ShowTgPercent;
+    reduction.Enabled = groupBox_Temp->isChecked();
+    reduction.TableName = comboBox_Method->currentText();
+    reduction.TestMode = Settings.TestMode;
+    reduction.Insulation = InsulationTemperature(comboBox_Avg->currentIndex(), doubleSpinBox_TempEnv->value(),
+                                                 doubleSpinBox_TempObj->value());
+    reduction.Target = doubleSpinBox_TempPriv->value();
+    return ::ReduceTemperature(tg, reduction, AdjSettings);
 }
 
 void TResultWin_Measurement::UpdateDependencyList()
@@ -863,9 +895,15 @@ void TResultWin_Measurement::UpdateDependencyList()
     comboBox_Method->setCurrentIndex(kept >= 0 && kept < comboBox_Method->count() - 1 ? kept : 0);
 }
 
-void TResultWin_Measurement::ShowTempAdjEditor(bool)
+void TResultWin_Measurement::ShowTempAdjEditor(bool addNew)
 {
-    // The temperature-table editor comes with the setup panels.
+    std::unique_ptr<TTemplateWin> frame(CreateTemplateWin(Frame ? static_cast<QWidget*>(Frame) : this));
+    auto* editor = new TSetupWin_Temp(frame->widgetBase, Settings.TestMode, Settings.Scheme, Settings.IsMain, addNew);
+    frame->SetWidget(editor);
+    if (frame->exec() == QDialog::Accepted)
+        AdjSettings.SaveToFile(AppConfig.DataDir().filePath(AdjSettingsFileName));
+    else
+        AdjSettings.LoadAdjSettings();
     UpdateDependencyList();
 }
 
@@ -1115,7 +1153,7 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
 
 void TResultWin_Measurement::BuildResults(const std::vector<unsigned>& phases, int group)
 {
-    const TResultTitles titles = ResultTitles(Settings.TestMode, Settings.IsC2, QString());
+    const TResultTitles titles = ResultTitles(Settings.TestMode, Settings.IsC2, WindingPairCaption(Settings.Scheme));
     CapColumnTitle = titles.Cap;
     if (group == 1)
         BuildGroup1(phases);
@@ -1133,6 +1171,8 @@ void TResultWin_Measurement::BuildGroup1(const std::vector<unsigned>& phases)
     in.HasResults = HoldsResults();
     in.Clearing = ClearingResults;
     in.Comment = IsArchive && Measurement ? Measurement->Comment : QString();
+    if (IsWindingTest(Settings.TestMode))
+        in.WindingCaption = WindingPairCaption(Settings.Scheme);
     in.Reduce = [this](double tg) { return ReduceTemperature(tg); };
     TGroup1Output out;
     BuildGroup1Results(in, out);

@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "TemplateWin.h"
 #include "database/TestLevel.h"
+#include "setup/ShowSchemeWin.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -145,7 +146,8 @@ bool TSaveMeasurementParamsWin::GetParams(TMeasurementResultsAddStruct* addition
 
 void TSaveMeasurementParamsWin::ShowScheme()
 {
-    // The scheme viewer of the test's kind comes with the setup panels.
+    if (m_Test)
+        ShowSchemeWin(m_Frame, m_Test->TestMode, m_Test->Scheme, m_Test->IsMain);
 }
 
 bool RunConditionsPanel(QWidget* owner, TTestLevel* test, TMeasurementResultsAddStruct& additions,

@@ -6,6 +6,7 @@
 
 #include "ResultVocabulary.h"
 #include "results/Chart.h"
+#include "setup/SetupWinTemplate.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -497,6 +498,30 @@ private slots:
         const auto tg = static_cast<QLineSeries*>(rig.window->ChartA->series().first())->points();
         QCOMPARE(tg[2].y(), 0.5);
         QVERIFY(rig.window->ChartA->series().first()->isVisible());
+    }
+
+    void settingsViewGivesTheTestOnlyTheNorms()
+    {
+        TResultWinRig rig;
+        rig.open();
+        rig.window->Settings.BaseTgH = {0.25, 0.25, 0.25};
+        rig.window->Settings.TestV = 5000;
+        TMessageBoxWatcher driver;
+        driver.addStep(
+            QStringLiteral("settings view"),
+            [](QWidget* w) {
+                auto* frame = qobject_cast<TTemplateWin*>(w);
+                return frame && frame->findChild<TSetupMeasurementWinTemplate*>();
+            },
+            [](QWidget* w) { static_cast<TTemplateWin*>(w)->toolButton_Ok->click(); });
+        rig.frame->toolButton_TestConfig->click();
+        QVERIFY(driver.stepsDone());
+        QCOMPARE(rig.test->BaseTgH[0], 0.25);
+        QCOMPARE(rig.test->TestV, 10000);
+        const QJsonObject file = readJson(rig.test->SettingsFilePath());
+        QCOMPARE(file.value("SETTINGS").toObject().value("MEAS").toObject().value("TestV").toInt(), 10000);
+        QCOMPARE(file.value("SETTINGS").toObject().value("PARAM").toObject().value("BaseTgH").toArray().at(0).toDouble(),
+                 0.25);
     }
 
     void databaseHooksOpenTheWindows()
