@@ -18,6 +18,9 @@
 #include "database/ObjectParamWin.h"
 #include "database/ObjectLevel.h"
 #include "database/TestLevel.h"
+#include "results/ResultWin_Measurement.h"
+#include "setup/SetupScreens.h"
+#include "setup/ShowSchemeWin.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -34,7 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-std::function<void(QWidget* parent, int testKind, int scheme, bool main)> SchemeViewer;
+std::function<void(QWidget* parent, int testKind, int scheme, bool main)> SchemeViewer = ShowSchemeWin;
 
 int TMainMenuWin::TimerIntervalMs = 1000;
 int TMainMenuWin::EmulatorWarningDelayMs = 100;
@@ -69,6 +72,8 @@ void InstallScreens()
     InstallTestsMenu();
     InstallPassportEditor();
     InstallEditNameDialog();
+    InstallResultWindows();
+    InstallSetupScreens();
 }
 
 } // namespace
