@@ -216,6 +216,7 @@ public:
             // Encrypted entries, methods other than stored and deflated,
             // and sizes beyond the file or the limit: no archive of ours.
             if ((flags & 0x1) != 0 || (entry.Method != 0 && entry.Method != 8) || entry.Size > maxEntrySize
+                || entry.CompressedSize > maxEntrySize
                 || (entry.Method == 0 && entry.CompressedSize != entry.Size)
                 || headerOffset + LocalHeaderSize + nameLength + entry.CompressedSize > directoryStart)
                 return false;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KALVAR_ASAN 1
@@ -88,7 +89,7 @@ QByteArray OneEntryZip(const QByteArray& name, const QByteArray& content, bool d
         claimedCompressed = data.size();
     if (claimedSize == RealSize)
         claimedSize = content.size();
-    const quint32 crc = 0; // refused before any check of the data
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size())));
     QByteArray zip;
     auto header = [&](bool central, qint64 compressed, qint64 size) {
         Put(zip, central ? 0x02014b50 : 0x04034b50, 4);
@@ -423,6 +424,7 @@ private slots:
             "add('base/H/zero.json', '{}', 0o100000)\n"
             "add('base/H/suid.json', '{}', 0o104777)\n"
             "add('base/H/exec.json', '{}', 0o100777)\n"
+            "add('base/H/leaf.json', 'x')\n"
             "add('base/H/D/', '', 0o040000)\n"
             "z.close()\n");
         const QString zip = Archive(QStringLiteral("hostile.zip"));
@@ -430,6 +432,10 @@ private slots:
 
         // An existing file without any permission is replaced readable.
         QVERIFY(dbtest::writeBytes(base + "/H/exec.json", "old"));
+        // A link at a file's place is neither followed nor replaced.
+        QTemporaryDir elsewhere;
+        QVERIFY(dbtest::writeBytes(elsewhere.filePath("kept.json"), "kept"));
+        QVERIFY(QFile::link(elsewhere.filePath("kept.json"), base + "/H/leaf.json"));
         QVERIFY(QFile::setPermissions(base + "/H/exec.json", QFileDevice::Permissions()));
 
         const QStringList dataBefore = QDir(m_Db->data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -450,6 +456,10 @@ private slots:
             QCOMPARE(ModeBits(base + "/H/" + name), 0644);
         QVERIFY(QFileInfo(base + "/H/D").isDir());
         QVERIFY(QFileInfo(base + "/H/D").isReadable());
+        QVERIFY(QFileInfo(base + "/H/leaf.json").isSymLink());
+        QFile kept(elsewhere.filePath("kept.json"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept"));
     }
 
     // A file that cannot be written (its folder is a plain file on disk) is
@@ -518,6 +528,35 @@ private slots:
         QCOMPARE(QString::fromUtf8(output),
                  "result 0 written 0\nbox Внимание! | Не могу прочитать файл " + path + "\n");
         QCOMPARE(Snapshot(m_Db->base()), before);
+    }
+
+    // An entry whose data doesn't match its checksum is not written; the
+    // others are, and the operator learns that the archive is damaged.
+    void restoreDamagedEntry()
+    {
+        const QByteArray good = OneEntryZip("base/Good/object.json", "{}", false, RealSize, RealSize);
+        QByteArray bad = OneEntryZip("base/Bad/object.json", "{}", false, RealSize, RealSize);
+        // The stored data follows the 30-byte local header and the name.
+        bad[30 + int(qstrlen("base/Bad/object.json")) + 1] = ']';
+        const QString goodPath = Archive(QStringLiteral("good.zip"));
+        const QString badPath = Archive(QStringLiteral("bad.zip"));
+        QVERIFY(dbtest::writeBytes(goodPath, good));
+        QVERIFY(dbtest::writeBytes(badPath, bad));
+
+        {
+            TBoxAnswerer boxes;
+            QVERIFY(RestoreDatabase(goodPath, nullptr));
+            QCOMPARE(boxes.Boxes, QStringList());
+            QCOMPARE(Snapshot(m_Db->base()).value("Good/object.json"), QByteArray("{}"));
+        }
+        {
+            TBoxAnswerer boxes;
+            bool written = true;
+            QVERIFY(!RestoreDatabase(badPath, nullptr, &written));
+            QVERIFY(!written);
+            QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Не могу прочитать файл " + badPath});
+            QVERIFY(!QFileInfo::exists(m_Db->base("Bad/object.json")));
+        }
     }
 
     void restoreUnreadableArchive()
