@@ -5,8 +5,10 @@
 #include "MessageBoxes.h"
 #include "Settings.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QKeySequence>
 #include <QTimer>
 
 QPointer<TcpClientServer> RemoteServer;
@@ -23,6 +25,23 @@ const QString StateKeyword = QStringLiteral("STATE");
 // timer belongs to the connection of its count and is dropped once the
 // computer has gone.
 unsigned ConnectionCount = 0;
+
+// At most one operator prompt at a time: one waiting for its timer, or the
+// one on the screen. A connection's end drops the waiting one and closes
+// the open one.
+bool PromptWaiting = false;
+QPointer<QMessageBox> OpenPrompt;
+
+void ClosePrompt()
+{
+    PromptWaiting = false;
+    if (QMessageBox* box = OpenPrompt) {
+        OpenPrompt = nullptr;
+        if (ActiveMessageBox == box)
+            ActiveMessageBox = nullptr;
+        box->done(0);
+    }
+}
 
 void Reply(const QString& text)
 {
@@ -72,6 +91,7 @@ void Synchronizer::onConnect()
     qDebug() << "onConnect";
     ++ConnectionCount;
     IsRemoteCancelled = false;
+    ClosePrompt();
 }
 
 void Synchronizer::onDisconnect()
@@ -79,6 +99,7 @@ void Synchronizer::onDisconnect()
     qDebug() << "onDisconnect";
     ++ConnectionCount;
     IsRemoteCancelled = false;
+    ClosePrompt();
     if (ActiveMessageBox) {
         QMessageBox* box = ActiveMessageBox;
         ActiveMessageBox = nullptr;
@@ -99,12 +120,20 @@ void Synchronizer::onRead(QString& text)
                 // being written.
                 const unsigned connection = ConnectionCount;
                 Reply(QStringLiteral("LOCKED"));
-                QObject* context = RemoteServer ? static_cast<QObject*>(RemoteServer.data())
-                                                : QCoreApplication::instance();
-                QTimer::singleShot(PromptDelayMs, context, [fields, connection] {
-                    if (connection == ConnectionCount)
+                // While a prompt is waiting or open, a further lock only
+                // gets its reply.
+                if (!PromptWaiting && !OpenPrompt && connection == ConnectionCount) {
+                    PromptWaiting = true;
+                    QObject* context = RemoteServer ? static_cast<QObject*>(RemoteServer.data())
+                                                    : QCoreApplication::instance();
+                    QTimer::singleShot(PromptDelayMs, context, [fields, connection] {
+                        // A connection that has ended has dropped its prompt.
+                        if (connection != ConnectionCount)
+                            return;
+                        PromptWaiting = false;
                         ConfirmRemoteControl(fields);
-                });
+                    });
+                }
             }
         }
     }
@@ -130,8 +159,20 @@ void Synchronizer::ConfirmRemoteControl(const QStringList& fields)
 {
     const QString text = QStringLiteral("Запущено удаленное управление\nc компьютера ")
         + ShownName(fields.value(1)) + QStringLiteral("\n\nОтключить удаленное управление? ");
-    const int result = ShowMessageBox(QMessageBox::Warning, QStringLiteral("Внимание!"), text,
-                                      QStringLiteral("Да"));
+    if (OpenPrompt)
+        return;
+    // The look of ShowMessageBox; the box is kept so that the end of the
+    // connection can close it, whatever was opened over it.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание!"), text, QMessageBox::Ok);
+    StyleMessageBox(box);
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    StyleMessageBoxButton(ok, QStringLiteral("Да"), QStringLiteral(":/icons/onebit_34_ok.png"));
+    ok->setShortcut(QKeySequence(QKeySequence::Cancel));
+    box.setEscapeButton(ok);
+    OpenPrompt = &box;
+    const int result = ExecMessageBox(box);
+    if (OpenPrompt == &box)
+        OpenPrompt = nullptr;
     if (result != QMessageBox::Ok)
         return;
 

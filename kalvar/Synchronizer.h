@@ -34,7 +34,9 @@ public:
     static void onConnect();
     static void onDisconnect();
     static void onRead(QString& text);
-    // The operator prompt of a "LOCK" command (its fields).
+    // The operator prompt of a "LOCK" command (its fields). There is at
+    // most one: further locks while it is waiting or open are only answered,
+    // and the end of the connection closes it.
     static void ConfirmRemoteControl(const QStringList& fields);
 };
 

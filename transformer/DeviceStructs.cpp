@@ -197,10 +197,22 @@ void TStatusStruct::WriteJson(QJsonObject& object) const
 
 void TMeasurementResultsStruct::FromJson(const QJsonObject& object)
 {
+    ReadRecord(object, true);
+}
+
+void TMeasurementResultsStruct::FromStoredJson(const QJsonObject& object)
+{
+    ReadRecord(object, false);
+}
+
+void TMeasurementResultsStruct::ReadRecord(const QJsonObject& object, bool live)
+{
     // The board sends "STATUS" beside "RESULTS"; a measurement file keeps it
-    // inside "RESULTS". A stored status does not touch the live TimeLeft.
-    const bool statusBeside = object.value(KeyStatus).isObject();
-    TStatusStruct::FromJson(object);
+    // inside "RESULTS", and that one never touches the live TimeLeft.
+    QJsonObject outerStatus;
+    const bool statusBeside = SectionObject(object, KeyStatus, outerStatus);
+    if (statusBeside)
+        ReadStatus(outerStatus, live);
 
     if (!object.contains(KeyResults))
         return;

@@ -131,12 +131,20 @@ public:
     int Averages = 0;
     quint16 M_ID = 0;
 
+    // Reads a board reply: a "STATUS" beside "RESULTS" sets the live
+    // StatusTimeLeft.
     void FromJson(const QJsonObject& object) override;
+    // Reads a stored measurement, whichever layout its status has; the live
+    // StatusTimeLeft stays as it is.
+    void FromStoredJson(const QJsonObject& object);
     void Emulate(bool running) override;
     void WriteJson(QJsonObject& object) const override;
 
     void CopyTo(TMeasurementResultsStruct* target) const;
     void Clear();
+
+private:
+    void ReadRecord(const QJsonObject& object, bool live);
 };
 
 // Reply record of the "data" request: a status that reads and writes nothing.

@@ -12,22 +12,23 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QStorageInfo>
 
+#include <cerrno>
 #include <optional>
 
-#include <private/qzipreader_p.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <private/qzipwriter_p.h>
 
 namespace {
 
 const QString BaseFolderName = QStringLiteral("base");
-
-// What a restored file may be: read and write for the owner, read for the
-// others.
-constexpr QFileDevice::Permissions RestoredFilePermissions = QFileDevice::ReadOwner
-    | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup
-    | QFileDevice::ReadOther;
 
 QString BaseFolder()
 {
@@ -89,11 +90,6 @@ public:
     bool Failed() const { return m_Failed; }
 };
 
-bool IsInside(const QString& path, const QString& folder)
-{
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
 quint32 ReadLittleEndian(const char* data, int bytes)
 {
     quint32 value = 0;
@@ -102,48 +98,246 @@ quint32 ReadLittleEndian(const char* data, int bytes)
     return value;
 }
 
-// The entry names as the archive's central directory holds them, in its
-// order. The zip reader hands out names with leading "/" and "." already
-// cut off, which would turn "/etc/x" or "../x" into names inside the
-// database; these are what the refusal must look at. Empty when the
-// directory can't be found or read.
-std::optional<QList<QByteArray>> RawEntryNames(const QString& zipPath)
+// No file of the database comes near this size; an entry that claims more
+// is refused with the whole archive.
+constexpr qint64 MaxRestoredFileSize = qint64(256) * 1024 * 1024;
+
+// One entry as the archive's central directory describes it, checked
+// against the archive file before any of its data is read.
+struct TZipEntry
 {
-    constexpr int EndRecordSize = 22;
-    constexpr int CentralHeaderSize = 46;
-    QFile file(zipPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const qint64 size = file.size();
-    const qint64 tailSize = qMin<qint64>(size, EndRecordSize + 0xFFFF);
-    if (!file.seek(size - tailSize))
-        return std::nullopt;
-    const QByteArray tail = file.read(tailSize);
-    const qsizetype end = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (end < 0 || end + EndRecordSize > tail.size())
-        return std::nullopt;
-    const char* record = tail.constData() + end;
-    const quint32 count = ReadLittleEndian(record + 10, 2);
-    const quint32 directorySize = ReadLittleEndian(record + 12, 4);
-    const quint32 directoryStart = ReadLittleEndian(record + 16, 4);
-    if (!file.seek(directoryStart))
-        return std::nullopt;
-    const QByteArray directory = file.read(directorySize);
-    QList<QByteArray> names;
-    qsizetype at = 0;
-    for (quint32 i = 0; i < count; ++i) {
-        if (at + CentralHeaderSize > directory.size()
-            || ReadLittleEndian(directory.constData() + at, 4) != 0x02014b50)
-            break;
-        const char* header = directory.constData() + at;
-        const qsizetype nameLength = ReadLittleEndian(header + 28, 2);
-        const qsizetype extraLength = ReadLittleEndian(header + 30, 2);
-        const qsizetype commentLength = ReadLittleEndian(header + 32, 2);
-        names << directory.mid(at + CentralHeaderSize, nameLength);
-        at += CentralHeaderSize + nameLength + extraLength + commentLength;
+    // The name as stored: what the refusal looks at ("/etc/x", "../x").
+    QByteArray RawName;
+    // The name with separators made "/" and leading "/" and "." and
+    // trailing "/" cut, as Qt's zip reader hands it out.
+    QString FilePath;
+    bool IsDir = false;
+    bool IsFile = false;
+    bool IsSymLink = false;
+    quint16 Method = 0;
+    quint32 Crc = 0;
+    qint64 CompressedSize = 0;
+    qint64 Size = 0;
+    qint64 DataOffset = 0;
+};
+
+// Reads a zip file through its central directory. Open() checks every
+// size and offset the archive claims against the file and the limit, so
+// that no claim can make it reserve more than that or read past the end;
+// entries are read by their place, not looked up by name.
+class TZipArchive
+{
+public:
+    TZipArchive() = default;
+    TZipArchive(const TZipArchive&) = delete;
+    TZipArchive& operator=(const TZipArchive&) = delete;
+    ~TZipArchive()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+        if (m_Inflating)
+            inflateEnd(&m_Stream);
     }
-    return names;
-}
+
+    // False when the file isn't a zip archive this program can read, or
+    // an entry is larger than maxEntrySize once unpacked.
+    bool Open(const QString& path, qint64 maxEntrySize)
+    {
+        constexpr int EndRecordSize = 22;
+        constexpr int CentralHeaderSize = 46;
+        constexpr int LocalHeaderSize = 30;
+        m_Fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (m_Fd < 0 || ::fstat(m_Fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        const qint64 size = st.st_size;
+        if (size < EndRecordSize)
+            return false;
+        const qint64 tailStart = size - qMin<qint64>(size, EndRecordSize + 0xFFFF);
+        QByteArray tail;
+        if (!ReadAt(tailStart, size - tailStart, tail))
+            return false;
+        // The end record whose comment reaches the end of the file; a
+        // comment may hold the signature itself.
+        const QByteArray signature("PK\x05\x06", 4);
+        qsizetype end = -1;
+        for (qsizetype at = tail.lastIndexOf(signature); at >= 0 && end < 0;
+             at = at > 0 ? tail.lastIndexOf(signature, at - 1) : -1) {
+            if (at + EndRecordSize <= tail.size()
+                && at + EndRecordSize + ReadLittleEndian(tail.constData() + at + 20, 2) == tail.size())
+                end = at;
+        }
+        if (end < 0)
+            end = tail.lastIndexOf(signature);
+        if (end < 0 || end + EndRecordSize > tail.size())
+            return false;
+        const char* record = tail.constData() + end;
+        const quint32 disk = ReadLittleEndian(record + 4, 2);
+        const quint32 directoryDisk = ReadLittleEndian(record + 6, 2);
+        const quint32 diskCount = ReadLittleEndian(record + 8, 2);
+        const quint32 count = ReadLittleEndian(record + 10, 2);
+        const qint64 directorySize = ReadLittleEndian(record + 12, 4);
+        const qint64 directoryStart = ReadLittleEndian(record + 16, 4);
+        const qint64 endOffset = tailStart + end;
+        // One disk only; the directory lies between the data and the end
+        // record (a 64-bit archive's markers fail here as well).
+        if (disk != 0 || directoryDisk != 0 || diskCount != count || directoryStart + directorySize > endOffset
+            || qint64(count) * CentralHeaderSize > directorySize)
+            return false;
+        QByteArray directory;
+        if (!ReadAt(directoryStart, directorySize, directory))
+            return false;
+
+        m_Entries.reserve(count);
+        qint64 at = 0;
+        for (quint32 i = 0; i < count; ++i) {
+            if (at + CentralHeaderSize > directory.size()
+                || ReadLittleEndian(directory.constData() + at, 4) != 0x02014b50)
+                return false;
+            const char* header = directory.constData() + at;
+            const quint32 madeBy = ReadLittleEndian(header + 4, 2);
+            const quint32 flags = ReadLittleEndian(header + 8, 2);
+            TZipEntry entry;
+            entry.Method = quint16(ReadLittleEndian(header + 10, 2));
+            entry.Crc = ReadLittleEndian(header + 16, 4);
+            entry.CompressedSize = ReadLittleEndian(header + 20, 4);
+            entry.Size = ReadLittleEndian(header + 24, 4);
+            const qint64 nameLength = ReadLittleEndian(header + 28, 2);
+            const qint64 extraLength = ReadLittleEndian(header + 30, 2);
+            const qint64 commentLength = ReadLittleEndian(header + 32, 2);
+            const quint32 attributes = ReadLittleEndian(header + 38, 4);
+            const qint64 headerOffset = ReadLittleEndian(header + 42, 4);
+            const qint64 next = at + CentralHeaderSize + nameLength + extraLength + commentLength;
+            if (next > directory.size())
+                return false;
+            entry.RawName = directory.mid(at + CentralHeaderSize, nameLength);
+            at = next;
+
+            // Encrypted entries, methods other than stored and deflated,
+            // and sizes beyond the file or the limit: no archive of ours.
+            if ((flags & 0x1) != 0 || (entry.Method != 0 && entry.Method != 8) || entry.Size > maxEntrySize
+                || entry.CompressedSize > maxEntrySize
+                || (entry.Method == 0 && entry.CompressedSize != entry.Size)
+                || headerOffset + LocalHeaderSize + nameLength + entry.CompressedSize > directoryStart)
+                return false;
+            char local[LocalHeaderSize];
+            if (::pread(m_Fd, local, LocalHeaderSize, headerOffset) != LocalHeaderSize
+                || ReadLittleEndian(local, 4) != 0x04034b50)
+                return false;
+            entry.DataOffset = headerOffset + LocalHeaderSize + ReadLittleEndian(local + 26, 2)
+                + ReadLittleEndian(local + 28, 2);
+            if (entry.DataOffset + entry.CompressedSize > directoryStart)
+                return false;
+
+            SetKind(entry, madeBy, attributes);
+            QString name = (flags & 0x800) != 0 ? QString::fromUtf8(entry.RawName)
+                                                : QString::fromLocal8Bit(entry.RawName);
+            name = QDir::fromNativeSeparators(name);
+            qsizetype from = 0;
+            while (from < name.size() && (name.at(from) == QLatin1Char('.') || name.at(from) == QLatin1Char('/')))
+                ++from;
+            qsizetype to = name.size();
+            while (to > from && name.at(to - 1) == QLatin1Char('/'))
+                --to;
+            entry.FilePath = name.mid(from, to - from);
+            m_Entries.append(entry);
+        }
+        return true;
+    }
+
+    const QList<TZipEntry>& Entries() const { return m_Entries; }
+
+    // The unpacked data of an entry; false when it is damaged (its data
+    // doesn't unpack to the size and checksum the directory gives).
+    bool Read(const TZipEntry& entry, QByteArray& data)
+    {
+        if (!ReadAt(entry.DataOffset, entry.CompressedSize, m_Packed))
+            return false;
+        if (entry.Method == 0) {
+            data = m_Packed;
+        } else {
+            if (!m_Inflating) {
+                m_Stream = z_stream();
+                if (inflateInit2(&m_Stream, -MAX_WBITS) != Z_OK)
+                    return false;
+                m_Inflating = true;
+            } else if (inflateReset(&m_Stream) != Z_OK) {
+                return false;
+            }
+            // One byte more than claimed shows data that runs longer.
+            data.resize(entry.Size + 1);
+            m_Stream.next_in = reinterpret_cast<Bytef*>(m_Packed.data());
+            m_Stream.avail_in = uInt(m_Packed.size());
+            m_Stream.next_out = reinterpret_cast<Bytef*>(data.data());
+            m_Stream.avail_out = uInt(data.size());
+            const int result = inflate(&m_Stream, Z_FINISH);
+            if (result != Z_STREAM_END || qint64(m_Stream.total_out) != entry.Size)
+                return false;
+            data.resize(entry.Size);
+        }
+        return crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())) == entry.Crc;
+    }
+
+private:
+    bool ReadAt(qint64 offset, qint64 length, QByteArray& data)
+    {
+        data.resize(length);
+        qint64 done = 0;
+        while (done < length) {
+            const ssize_t got = ::pread(m_Fd, data.data() + done, size_t(length - done), offset + done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            done += got;
+        }
+        return true;
+    }
+
+    // The kind of an entry from the system that made it, as Qt's zip
+    // reader tells it; entries of other systems are neither file nor
+    // folder. A name ending in "/" is a folder.
+    static void SetKind(TZipEntry& entry, quint32 madeBy, quint32 attributes)
+    {
+        enum { HostFat = 0, HostUnix = 3, HostHpfs = 6, HostNtfs = 11, HostVfat = 14 };
+        switch (madeBy >> 8) {
+        case HostUnix:
+            switch ((attributes >> 16) & 0170000) {
+            case 0120000:
+                entry.IsSymLink = true;
+                break;
+            case 0040000:
+                entry.IsDir = true;
+                break;
+            default:
+                entry.IsFile = true;
+                break;
+            }
+            break;
+        case HostFat:
+        case HostHpfs:
+        case HostNtfs:
+        case HostVfat:
+            if (attributes & 0x10)
+                entry.IsDir = true;
+            else
+                entry.IsFile = true;
+            break;
+        default:
+            return;
+        }
+        if (entry.IsFile && entry.RawName.endsWith('/')) {
+            entry.IsFile = false;
+            entry.IsDir = true;
+        }
+    }
+
+    int m_Fd = -1;
+    QList<TZipEntry> m_Entries;
+    QByteArray m_Packed;
+    z_stream m_Stream {};
+    bool m_Inflating = false;
+};
 
 bool IsUnsafeName(const QByteArray& name)
 {
@@ -154,58 +348,156 @@ bool IsUnsafeName(const QByteArray& name)
     return normalized.split('/').contains(QByteArray(".."));
 }
 
-// The file or folder that an entry restores to, or empty when the entry
-// must not be restored: a link or other special entry, an absolute name,
-// a ".." component, or a target that is (or would be reached through a
-// link) outside the database folder.
-QString RestoreTarget(const QZipReader::FileInfo& entry, const QByteArray& rawName, const QString& base,
-                      const QString& canonicalBase)
+// The components below the database folder that an entry restores to
+// (empty for the folder itself), or nothing when the entry must not be
+// restored: a link or other special entry, an absolute name or a ".."
+// component.
+std::optional<QStringList> RestoreParts(const TZipEntry& entry)
 {
-    if (entry.isSymLink || !(entry.isDir || entry.isFile) || IsUnsafeName(rawName))
-        return QString();
-    QString name = entry.filePath;
+    if (entry.IsSymLink || !(entry.IsDir || entry.IsFile) || IsUnsafeName(entry.RawName))
+        return std::nullopt;
+    QString name = entry.FilePath;
     CutToBase(name);
     if (name.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(name))
-        return QString();
-    const QStringList parts = name.split(QLatin1Char('/'));
-    if (parts.contains(QStringLiteral("..")))
-        return QString();
-    const QString target = QDir::cleanPath(base + QLatin1Char('/') + name);
-    if (!IsInside(target, base))
-        return QString();
-    // Links already on disk must not lead the write elsewhere: the nearest
-    // existing entry on the way must resolve inside the database folder.
-    for (QString path = target;; path = QFileInfo(path).path()) {
-        const QFileInfo info(path);
-        if (info.isSymLink() && !info.exists())
-            return QString();
-        if (info.exists())
-            return IsInside(info.canonicalFilePath(), canonicalBase) ? target : QString();
-        if (path == base || path.size() <= base.size())
-            return QString();
+        return std::nullopt;
+    QStringList parts;
+    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return std::nullopt;
+        if (part != QLatin1String("."))
+            parts << part;
     }
+    return parts;
 }
 
-// The reader lists no entries for a file that is no zip archive at all;
-// an empty archive still starts with the zip signature.
-bool LooksLikeZip(const QString& path)
+// The database folder, reached through descriptors: every folder below it
+// is opened without following a link, so nothing is written through a link
+// on disk, and each folder is checked once and then kept open.
+class TRestoreFolder
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(2) == "PK";
-}
+public:
+    enum TState { Found, Missing, Link, Blocked };
 
-bool WriteRestoredFile(const QString& target, const QByteArray& data)
-{
-    if (!QDir().mkpath(QFileInfo(target).path()))
-        return false;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(data) != data.size())
-        return false;
-    file.setPermissions(RestoredFilePermissions);
-    return file.commit();
-}
+    explicit TRestoreFolder(const QString& base)
+    {
+        m_Base = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    TRestoreFolder(const TRestoreFolder&) = delete;
+    TRestoreFolder& operator=(const TRestoreFolder&) = delete;
+    ~TRestoreFolder()
+    {
+        Forget();
+        if (m_Base >= 0)
+            ::close(m_Base);
+    }
+
+    bool IsOpen() const { return m_Base >= 0; }
+
+    // The descriptor of the folder of the first count parts, made with the
+    // missing folders on the way when create is set; -1 with the reason
+    // otherwise.
+    int Folder(const QStringList& parts, qsizetype count, bool create, TState& state)
+    {
+        state = Found;
+        int fd = m_Base;
+        QString key;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0)
+                key += QLatin1Char('/');
+            key += parts.at(i);
+            if (const auto it = m_Open.constFind(key); it != m_Open.constEnd()) {
+                fd = it.value();
+                continue;
+            }
+            const int parent = fd;
+            const QByteArray name = QFile::encodeName(parts.at(i));
+            fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) {
+                if (!create) {
+                    state = Missing;
+                    return -1;
+                }
+                if (::mkdirat(parent, name.constData(), 0777) == 0 || errno == EEXIST)
+                    fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+            if (fd < 0) {
+                struct stat st {};
+                state = ::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
+                    ? Link
+                    : Blocked;
+                return -1;
+            }
+            // Folders come one after another in an archive: a few kept
+            // open are enough. The ones on the way are no longer needed.
+            if (m_Open.size() >= MaxOpen)
+                Forget();
+            m_Open.insert(key, fd);
+        }
+        return fd;
+    }
+
+    // Writes a file beside a temporary name and renames it over the
+    // target: a reader sees the old file or the new one, and a link at the
+    // target is replaced, not followed. No sync here: one for the whole
+    // restore at its end.
+    bool WriteFile(int folder, const QString& fileName, const QByteArray& data)
+    {
+        const QByteArray name = QFile::encodeName(fileName);
+        QByteArray temporary;
+        int fd = -1;
+        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+            temporary = ".restore-" + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(++m_Counter);
+            fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST)
+                return false;
+        }
+        if (fd < 0)
+            return false;
+        bool ok = true;
+        for (qint64 done = 0; ok && done < data.size();) {
+            const ssize_t written = ::write(fd, data.constData() + done, size_t(data.size() - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            ok = written > 0;
+            done += ok ? written : 0;
+        }
+        ok = ::fchmod(fd, 0644) == 0 && ok;
+        ok = ::close(fd) == 0 && ok;
+        ok = ok && ::renameat(folder, temporary.constData(), folder, name.constData()) == 0;
+        if (!ok)
+            ::unlinkat(folder, temporary.constData(), 0);
+        return ok;
+    }
+
+    // Whether something (a link included) is at the name in the folder;
+    // isLink tells whether it is a link.
+    static bool Exists(int folder, const QString& fileName, bool* isLink = nullptr)
+    {
+        struct stat st {};
+        const bool exists
+            = ::fstatat(folder, QFile::encodeName(fileName).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (isLink)
+            *isLink = exists && S_ISLNK(st.st_mode);
+        return exists;
+    }
+
+    // Everything restored reaches the disk before success is reported.
+    bool Sync() const { return ::syncfs(m_Base) == 0; }
+
+private:
+    static constexpr int MaxOpen = 64;
+
+    void Forget()
+    {
+        for (const int fd : std::as_const(m_Open))
+            ::close(fd);
+        m_Open.clear();
+    }
+
+    int m_Base = -1;
+    QHash<QString, int> m_Open;
+    quint64 m_Counter = 0;
+};
 
 } // namespace
 
@@ -340,30 +632,40 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
 {
     if (written)
         *written = false;
-    QZipReader reader(zipPath);
-    const QList<QZipReader::FileInfo> entries = reader.fileInfoList();
-    const std::optional<QList<QByteArray>> rawNames = RawEntryNames(zipPath);
-    if (!reader.isReadable() || reader.status() != QZipReader::NoError
-        || (entries.isEmpty() && !LooksLikeZip(zipPath)) || !rawNames || rawNames->size() != entries.size()) {
+    const QString base = BaseFolder();
+    // An entry may not claim more than the database could ever hold, nor
+    // more than fits on the disk: such claims are refused before any data
+    // is read.
+    const QStorageInfo storage(QFileInfo::exists(base) ? base : AppConfig.DataDir().absolutePath());
+    const qint64 room = storage.isValid() && storage.bytesAvailable() >= 0 ? storage.bytesAvailable()
+                                                                           : MaxRestoredFileSize;
+    TZipArchive archive;
+    if (!archive.Open(zipPath, qMin(MaxRestoredFileSize, room))) {
         ShowUnreadable(zipPath);
         return false;
     }
+    const QList<TZipEntry>& entries = archive.Entries();
 
-    const QString base = BaseFolder();
     QDir().mkpath(base);
-    const QString canonicalBase = QFileInfo(base).canonicalFilePath();
-    if (canonicalBase.isEmpty()) {
+    TRestoreFolder folder(base);
+    if (!folder.IsOpen()) {
         qWarning().noquote() << "No database folder:" << base;
         return false;
     }
 
+    QList<std::optional<QStringList>> targets;
+    targets.reserve(entries.size());
+    for (const TZipEntry& entry : entries)
+        targets << RestoreParts(entry);
+
     // One question before anything existing would be replaced.
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QString target = RestoreTarget(entries.at(i), rawNames->at(i), base, canonicalBase);
-        if (target.isEmpty() || target == base)
+        const std::optional<QStringList>& parts = targets.at(i);
+        if (!parts || parts->isEmpty())
             continue;
-        const QFileInfo info(target);
-        if (info.exists() || info.isSymLink()) {
+        TRestoreFolder::TState state;
+        const int parent = folder.Folder(*parts, parts->size() - 1, false, state);
+        if (parent >= 0 && TRestoreFolder::Exists(parent, parts->last())) {
             // A box closed from outside counts as No.
             if (AskQuestion(owner, QStringLiteral("Потверждение"), QStringLiteral("Перезаписать данные?"))
                 != QMessageBox::Yes)
@@ -373,33 +675,58 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
     }
 
     QString unwritable;
+    bool damaged = false;
+    QByteArray data;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QZipReader::FileInfo& entry = entries.at(i);
-        // Checked again: earlier entries have changed the disk.
-        const QString target = RestoreTarget(entry, rawNames->at(i), base, canonicalBase);
-        if (target.isEmpty()) {
-            qWarning().noquote() << "Archive entry refused:" << entry.filePath;
+        const TZipEntry& entry = entries.at(i);
+        const std::optional<QStringList>& parts = targets.at(i);
+        if (!parts) {
+            qWarning().noquote() << "Archive entry refused:" << entry.FilePath;
             continue;
         }
-        bool done = true;
-        if (entry.isDir)
-            done = QDir().mkpath(target);
-        else
-            done = target != base && WriteRestoredFile(target, reader.fileData(entry.filePath));
+        const QString target = JoinCleanPath(base, parts->join(QLatin1Char('/')));
+        TRestoreFolder::TState state;
+        bool done = false;
+        if (entry.IsDir) {
+            done = folder.Folder(*parts, parts->size(), true, state) >= 0;
+        } else if (!parts->isEmpty()) {
+            const int parent = folder.Folder(*parts, parts->size() - 1, true, state);
+            bool isLink = false;
+            if (parent >= 0 && TRestoreFolder::Exists(parent, parts->last(), &isLink) && isLink) {
+                state = TRestoreFolder::Link;
+            } else if (parent >= 0) {
+                if (!archive.Read(entry, data)) {
+                    qWarning().noquote() << "Damaged archive entry:" << entry.FilePath;
+                    damaged = true;
+                    continue;
+                }
+                done = folder.WriteFile(parent, parts->last(), data);
+                if (!done)
+                    state = TRestoreFolder::Blocked;
+            }
+        } else {
+            state = TRestoreFolder::Blocked;
+        }
         if (done && written)
             *written = true;
-        if (!done) {
+        if (!done && state == TRestoreFolder::Link) {
+            // Links on disk are neither followed nor replaced.
+            qWarning().noquote() << "Archive entry refused:" << entry.FilePath;
+        } else if (!done) {
             qWarning().noquote() << "Couldn't restore" << target;
             if (unwritable.isEmpty())
                 unwritable = target;
         }
     }
-    reader.close();
+    if (!folder.Sync() && unwritable.isEmpty())
+        unwritable = base;
     // The operator learns that the base is not complete.
+    if (damaged)
+        ShowUnreadable(zipPath);
     if (!unwritable.isEmpty()) {
         ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
                        QStringLiteral("Не могу записать файл ") + unwritable, QStringLiteral("OK"));
         return false;
     }
-    return true;
+    return !damaged;
 }

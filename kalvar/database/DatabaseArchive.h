@@ -26,11 +26,15 @@ bool ArchiveDatabase(const QString& zipPath, TDBLevel* level, QWidget* owner);
 // archive doesn't hold stay. When an entry would replace something that
 // exists, asks "Перезаписать данные?" once; anything but Yes writes
 // nothing. Never writes outside the database folder: absolute names, ".."
-// components, link entries and targets that resolve outside it are
-// refused. Files are written atomically, readable and writable by the
-// owner and readable by others, whatever modes the archive holds. False
-// when the archive can't be read or a file couldn't be written (shown to
-// the operator). written, when given, tells whether anything on disk was
+// components and link entries are refused, and a link on disk on the way
+// to a target (or at it) is neither followed nor replaced. An archive whose
+// directory or entries claim sizes beyond the file, or an unpacked size
+// beyond any database file or the free space, is unreadable: refused
+// before anything is read or written. Files are written atomically,
+// readable and writable by the owner and readable by others, whatever
+// modes the archive holds, and are on disk when it answers. False when the
+// archive can't be read or a file couldn't be written (shown to the
+// operator). written, when given, tells whether anything on disk was
 // changed; the caller then reloads the tree, also after a failure.
 bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written = nullptr);
 

@@ -90,7 +90,7 @@ TMeasurementLevelBase::TMeasurementLevelBase(TDBLevel* test, const QString& file
 void TMeasurementLevelBase::FromJson(const QJsonObject& object)
 {
     TMeasurementSettingsStruct::FromJson(object);
-    Results.FromJson(object);
+    Results.FromStoredJson(object);
     Additions.FromJson(object);
     Time = ReadJsonDateTime(object, QStringLiteral("SaveDateTime"));
     Comment = ReadJsonString(object, QStringLiteral("Comment"));

@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using Link = THardwareInterface;
@@ -278,6 +279,85 @@ private Q_SLOTS:
         QCOMPARE(leds(), (std::array<int, 3> {2, 2, 2}));
         QVERIFY(!link->Requests.contains(Link::REQUEST_STOP));
         QVERIFY(DatabaseRoot->ChildAt(0)->FindChild(QStringLiteral("Подстанция 5")));
+    }
+
+    // A burst of locks from a computer nobody answers: every lock gets its
+    // reply, but at most one prompt is on the screen at any time, and none
+    // is left once the computer has gone. The computer runs in a thread of
+    // its own, as the prompt's event loop holds this one.
+    void lockBurstOpensOnePrompt()
+    {
+        remote.reset();
+        QTRY_VERIFY(!RemoteServer->IsConnected());
+        const quint16 port = RemoteServer->ServerPort();
+        constexpr int Locks = 60;
+        std::atomic<int> replies {0};
+        std::atomic<bool> done {false};
+        std::unique_ptr<QThread> computer(QThread::create([&] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            if (socket.waitForConnected(3000)) {
+                QByteArray received;
+                for (int i = 0; i < Locks; ++i) {
+                    // Each lock is its own read: the next goes once answered.
+                    socket.write("LOCK, PC-" + QByteArray::number(i));
+                    socket.waitForBytesWritten(3000);
+                    while (received.size() < (i + 1) * 6 && socket.waitForReadyRead(3000))
+                        received += socket.readAll();
+                    replies = int(received.count("LOCKED"));
+                    if (i % 10 == 0)
+                        QThread::msleep(3 * Synchronizer::PromptDelayMs / 2);
+                }
+                QThread::msleep(3 * Synchronizer::PromptDelayMs);
+                socket.disconnectFromHost();
+                if (socket.state() != QAbstractSocket::UnconnectedState)
+                    socket.waitForDisconnected(3000);
+            }
+            done = true;
+        }));
+        computer->start();
+        const auto joined = qScopeGuard([&computer] { computer->wait(); });
+
+        // Counts the prompts on the screen; once the computer has gone, any
+        // prompt still there is counted and closed, so that nothing hangs.
+        int most = 0;
+        int leftOver = -1;
+        QTimer monitor;
+        QElapsedTimer sinceDone;
+        QObject::connect(&monitor, &QTimer::timeout, [&] {
+            int open = 0;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+                    ++open;
+            most = qMax(most, open);
+            if (!done)
+                return;
+            if (!sinceDone.isValid())
+                sinceDone.start();
+            if (leftOver < 0 && sinceDone.elapsed() > 500) {
+                leftOver = open;
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                        box->done(0);
+            }
+        });
+        monitor.start(5);
+        QTRY_VERIFY_WITH_TIMEOUT(leftOver >= 0, 60000);
+        QVERIFY(computer->wait(10000));
+        monitor.stop();
+
+        QCOMPARE(int(replies), Locks);
+        QCOMPARE(most, 1);
+        QCOMPARE(leftOver, 0);
+        QVERIFY(!ActiveMessageBox);
+        QVERIFY(!IsRemoteCancelled);
+        QVERIFY(!link->Requests.contains(Link::REQUEST_STOP));
+
+        // The next computer gets a prompt again.
+        QVERIFY(connectRemote());
+        TMessageBoxWatcher watcher([](QMessageBox* box) { box->done(0); });
+        QVERIFY(exchange("LOCK, PC", "LOCKED"));
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.count(), 1, 3000);
     }
 
     // Any open box, not only the prompt, closes with 0 on a disconnection.

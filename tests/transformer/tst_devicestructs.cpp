@@ -461,6 +461,37 @@ private Q_SLOTS:
         QCOMPARE(StatusTimeLeft, 4);
     }
 
+    // A stored measurement never sets the live TimeLeft, whichever layout
+    // its status has; the fields are read as from a board reply.
+    void storedResultsLeaveTimeLeft_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("state");
+        QTest::newRow("beside") << QByteArray(R"({"STATUS": {"State": 3, "TimeLeft": 40}, "RESULTS": {"Counter": 2}})")
+                                << 3;
+        QTest::newRow("inside") << QByteArray(R"({"RESULTS": {"Counter": 2, "STATUS": {"State": 1, "TimeLeft": 40}}})")
+                                << 1;
+        QTest::newRow("both")
+            << QByteArray(R"({"STATUS": {"State": 2, "TimeLeft": 40}, "RESULTS": {"STATUS": {"State": 1, "TimeLeft": 41}}})")
+            << 2;
+        QTest::newRow("status alone") << QByteArray(R"({"STATUS": {"State": 3, "TimeLeft": 40}})") << 3;
+    }
+    void storedResultsLeaveTimeLeft()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, state);
+        StatusTimeLeft = 6;
+        auto r = std::make_unique<Rec>();
+        r->FromStoredJson(parse(json));
+        QCOMPARE(r->State, state);
+        QCOMPARE(StatusTimeLeft, 6);
+        // The same text as a board reply sets it when the status is beside.
+        auto live = std::make_unique<Rec>();
+        live->FromJson(parse(json));
+        QCOMPARE(live->State, state);
+        QCOMPARE(StatusTimeLeft, json.startsWith("{\"RESULTS\"") ? 6 : 40);
+    }
+
     void resultsAddDefaultsAndDateTime()
     {
         TMeasurementResultsAddStruct add;

@@ -11,8 +11,18 @@
 #include <private/qzipreader_p.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <zlib.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KALVAR_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALVAR_ASAN 1
+#endif
+#endif
 
 using namespace sample;
 
@@ -56,6 +66,107 @@ int ModeBits(const QString& path)
     return int(st.st_mode & 07777);
 }
 
+
+// Little-endian zip fields.
+void Put(QByteArray& to, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        to.append(char((value >> (8 * i)) & 0xFF));
+}
+
+constexpr qint64 RealSize = -1;
+
+// A zip of one entry whose headers claim the sizes given (RealSize: the
+// real one) in place of the real ones.
+QByteArray OneEntryZip(const QByteArray& name, const QByteArray& content, bool deflate, qint64 claimedCompressed,
+                       qint64 claimedSize)
+{
+    // qCompress gives a 4-byte length, a 2-byte zlib head, the raw deflate
+    // stream and a 4-byte check.
+    const QByteArray zlib = qCompress(content);
+    const QByteArray data = deflate ? zlib.mid(6, zlib.size() - 10) : content;
+    if (claimedCompressed == RealSize)
+        claimedCompressed = data.size();
+    if (claimedSize == RealSize)
+        claimedSize = content.size();
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size())));
+    QByteArray zip;
+    auto header = [&](bool central, qint64 compressed, qint64 size) {
+        Put(zip, central ? 0x02014b50 : 0x04034b50, 4);
+        if (central)
+            Put(zip, 0x0314, 2); // made on Unix
+        Put(zip, 20, 2);
+        Put(zip, 0, 2);
+        Put(zip, deflate ? 8 : 0, 2);
+        Put(zip, 0, 4); // time and date
+        Put(zip, crc, 4);
+        Put(zip, quint32(compressed), 4);
+        Put(zip, quint32(size), 4);
+        Put(zip, quint32(name.size()), 2);
+        Put(zip, 0, 2);
+        if (central) {
+            Put(zip, 0, 2); // comment
+            Put(zip, 0, 2); // disk
+            Put(zip, 0, 2);
+            Put(zip, 0100644u << 16, 4);
+            Put(zip, 0, 4); // local header at 0
+        }
+        zip += name;
+    };
+    header(false, claimedCompressed, claimedSize);
+    zip += data;
+    const int directoryStart = zip.size();
+    header(true, claimedCompressed, claimedSize);
+    const int directorySize = zip.size() - directoryStart;
+    Put(zip, 0x06054b50, 4);
+    Put(zip, 0, 4);
+    Put(zip, 1, 2);
+    Put(zip, 1, 2);
+    Put(zip, quint32(directorySize), 4);
+    Put(zip, quint32(directoryStart), 4);
+    Put(zip, 0, 2);
+    return zip;
+}
+
+// Only an end record, claiming a directory far larger than the file.
+QByteArray HugeDirectoryZip()
+{
+    QByteArray zip;
+    Put(zip, 0x06054b50, 4);
+    Put(zip, 0, 4);
+    Put(zip, 1, 2);
+    Put(zip, 1, 2);
+    Put(zip, 0xFFFFFF00u, 4);
+    Put(zip, 0, 4);
+    Put(zip, 0, 2);
+    return zip;
+}
+
+// Child process of the crafted-archive test: restores the archive named
+// in the environment under a small address-space limit and prints the
+// outcome. Without the sanitizer the kernel's limit is set here; with it
+// (its shadow memory fills any such limit) the parent has capped every
+// single allocation through ASAN_OPTIONS instead.
+int RestoreChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    AppConfig.IsRemoteDB = true;
+    AppConfig.DBPath = qEnvironmentVariable("KALVAR_RESTORE_DATA");
+#ifndef KALVAR_ASAN
+    rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return 3;
+#endif
+    TBoxAnswerer boxes;
+    bool written = true;
+    const bool result = RestoreDatabase(qEnvironmentVariable("KALVAR_RESTORE_ZIP"), nullptr, &written);
+    std::printf("result %d written %d\n", int(result), int(written));
+    for (const QString& box : boxes.Boxes)
+        std::printf("box %s\n", box.toUtf8().replace('\n', ' ').constData());
+    std::fflush(stdout);
+    return 0;
+}
 } // namespace
 
 class tst_DatabaseArchive : public QObject
@@ -313,6 +424,7 @@ private slots:
             "add('base/H/zero.json', '{}', 0o100000)\n"
             "add('base/H/suid.json', '{}', 0o104777)\n"
             "add('base/H/exec.json', '{}', 0o100777)\n"
+            "add('base/H/leaf.json', 'x')\n"
             "add('base/H/D/', '', 0o040000)\n"
             "z.close()\n");
         const QString zip = Archive(QStringLiteral("hostile.zip"));
@@ -320,6 +432,10 @@ private slots:
 
         // An existing file without any permission is replaced readable.
         QVERIFY(dbtest::writeBytes(base + "/H/exec.json", "old"));
+        // A link at a file's place is neither followed nor replaced.
+        QTemporaryDir elsewhere;
+        QVERIFY(dbtest::writeBytes(elsewhere.filePath("kept.json"), "kept"));
+        QVERIFY(QFile::link(elsewhere.filePath("kept.json"), base + "/H/leaf.json"));
         QVERIFY(QFile::setPermissions(base + "/H/exec.json", QFileDevice::Permissions()));
 
         const QStringList dataBefore = QDir(m_Db->data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -340,6 +456,10 @@ private slots:
             QCOMPARE(ModeBits(base + "/H/" + name), 0644);
         QVERIFY(QFileInfo(base + "/H/D").isDir());
         QVERIFY(QFileInfo(base + "/H/D").isReadable());
+        QVERIFY(QFileInfo(base + "/H/leaf.json").isSymLink());
+        QFile kept(elsewhere.filePath("kept.json"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept"));
     }
 
     // A file that cannot be written (its folder is a plain file on disk) is
@@ -367,6 +487,78 @@ private slots:
         QVERIFY(QFileInfo(base + "/Blocked").isFile());
     }
 
+    // Archives that claim sizes beyond the file or beyond reason are refused
+    // before any of their data is read: the unreadable-archive box, nothing
+    // written, and no attempt to reserve what they claim (the restore runs
+    // in a child with a 1 GiB address space).
+    void restoreCraftedSizes_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        const QByteArray name = "base/" + North.toUtf8() + "/crafted.json";
+        const QByteArray content(300, '{');
+        QTest::newRow("directory past the end") << HugeDirectoryZip();
+        QTest::newRow("stored, huge compressed size")
+            << OneEntryZip(name, content, false, 0x80000000, 0x80000000);
+        QTest::newRow("deflated, compressed size past the end")
+            << OneEntryZip(name, content, true, 0x7FFFFFF0, RealSize);
+        QTest::newRow("deflated, huge size") << OneEntryZip(name, content, true, RealSize, 0x80000000);
+    }
+    void restoreCraftedSizes()
+    {
+        QFETCH(QByteArray, zip);
+        const QString path = Archive(QStringLiteral("crafted.zip"));
+        QVERIFY(dbtest::writeBytes(path, zip));
+        const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KALVAR_RESTORE_ZIP", path);
+        env.insert("KALVAR_RESTORE_DATA", m_Db->data());
+#ifdef KALVAR_ASAN
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":max_allocation_size_mb=1024:allocator_may_return_null=1");
+#endif
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAllStandardOutput();
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            qWarning().noquote() << child.readAllStandardError().right(2000);
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(output),
+                 "result 0 written 0\nbox Внимание! | Не могу прочитать файл " + path + "\n");
+        QCOMPARE(Snapshot(m_Db->base()), before);
+    }
+
+    // An entry whose data doesn't match its checksum is not written; the
+    // others are, and the operator learns that the archive is damaged.
+    void restoreDamagedEntry()
+    {
+        const QByteArray good = OneEntryZip("base/Good/object.json", "{}", false, RealSize, RealSize);
+        QByteArray bad = OneEntryZip("base/Bad/object.json", "{}", false, RealSize, RealSize);
+        // The stored data follows the 30-byte local header and the name.
+        bad[30 + int(qstrlen("base/Bad/object.json")) + 1] = ']';
+        const QString goodPath = Archive(QStringLiteral("good.zip"));
+        const QString badPath = Archive(QStringLiteral("bad.zip"));
+        QVERIFY(dbtest::writeBytes(goodPath, good));
+        QVERIFY(dbtest::writeBytes(badPath, bad));
+
+        {
+            TBoxAnswerer boxes;
+            QVERIFY(RestoreDatabase(goodPath, nullptr));
+            QCOMPARE(boxes.Boxes, QStringList());
+            QCOMPARE(Snapshot(m_Db->base()).value("Good/object.json"), QByteArray("{}"));
+        }
+        {
+            TBoxAnswerer boxes;
+            bool written = true;
+            QVERIFY(!RestoreDatabase(badPath, nullptr, &written));
+            QVERIFY(!written);
+            QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Не могу прочитать файл " + badPath});
+            QVERIFY(!QFileInfo::exists(m_Db->base("Bad/object.json")));
+        }
+    }
+
     void restoreUnreadableArchive()
     {
         const QString notZip = Archive(QStringLiteral("notes.zip"));
@@ -383,5 +575,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_DatabaseArchive)
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("KALVAR_RESTORE_ZIP"))
+        return RestoreChild(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_DatabaseArchive test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_databasearchive.moc"

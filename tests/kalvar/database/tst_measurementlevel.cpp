@@ -167,6 +167,46 @@ private Q_SLOTS:
         QCOMPARE(readJson(other.filePath("copy.json")), written);
     }
 
+    // A measurement file in the board's reply layout ("STATUS" beside
+    // "RESULTS") or in the stored one: reading it leaves the live run's
+    // time-left count alone, both when the tree is loaded and when the
+    // level reads its file again.
+    void storedStatusLeavesTheLiveRunAlone_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("status beside the results") << true;
+        QTest::newRow("status inside the results") << false;
+    }
+    void storedStatusLeavesTheLiveRunAlone()
+    {
+        QFETCH(bool, beside);
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("P/O", "Obj"));
+        QVERIFY(db.makeTest("P/O/t", "T", 35, Saved));
+        const QJsonObject status{{"State", 2}, {"Errors", 8}, {"TimeLeft", 99}};
+        QJsonObject results{{"METHODID", 34}, {"Counter", 5}};
+        QJsonObject file{{"DeviceVersion", 200}, {"SaveDateTime", "2024-03-05T07:08:09"}};
+        if (beside)
+            file.insert("STATUS", status);
+        else
+            results.insert("STATUS", status);
+        file.insert("RESULTS", results);
+        const QString path = db.base("P/O/t/" + MeasurementFileName(35, Saved));
+        QVERIFY(writeJson(path, file));
+
+        StatusTimeLeft = 7;
+        QVERIFY(db.load());
+        auto* level = static_cast<TMeasurementLevel*>(db.find("P » Obj » T")->ChildAt(0));
+        QVERIFY(level);
+        QCOMPARE(level->Results.State, 2);
+        QCOMPARE(level->Results.Errors, 8);
+        QCOMPARE(level->Results.Counter, 5);
+        QCOMPARE(StatusTimeLeft, 7);
+        QVERIFY(level->LoadFromFile(path));
+        QCOMPARE(level->Results.State, 2);
+        QCOMPARE(StatusTimeLeft, 7);
+    }
+
     void editConditionsRewritesTheFile()
     {
         TDatabaseFixture db;
