@@ -47,5 +47,6 @@ void ShootPassport();
 void ShootSettings();
 void ShootMenus();
 void ShootSchemes();
+void ShootSetup();
 
 } // namespace gallery

@@ -50,5 +50,6 @@ int main(int argc, char** argv)
     gallery::ShootSettings();
     gallery::ShootMenus();
     gallery::ShootSchemes();
+    gallery::ShootSetup();
     return gallery::AllSaved() ? 0 : 1;
 }
