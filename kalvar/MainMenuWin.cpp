@@ -18,10 +18,12 @@
 #include "database/ObjectParamWin.h"
 #include "database/ObjectLevel.h"
 #include "database/TestLevel.h"
+#include "results/ResultWin_Measurement.h"
 #include "setup/SetupScreens.h"
 #include "setup/ShowSchemeWin.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -70,6 +72,7 @@ void InstallScreens()
     InstallTestsMenu();
     InstallPassportEditor();
     InstallEditNameDialog();
+    InstallResultWindows();
     InstallSetupScreens();
 }
 
@@ -85,6 +88,9 @@ TMainMenuWin::TMainMenuWin(QWidget* parent)
     SplashMessage(QStringLiteral("Загрузка Базы Данных"));
 
     AppConfig.LoadConfig();
+    // The organisation domain was set before the configuration was known.
+    if (!AppConfig.MakerDomain.isEmpty())
+        QCoreApplication::setOrganizationDomain(AppConfig.MakerDomain);
     m_pollState = PollNone;
 
     if (!UserSettings.LoadUserSettings()) {

@@ -155,9 +155,19 @@ void TMeasurementSettingsStruct::ReadPhases(const QJsonObject& section, const QS
 
 void TMeasurementSettingsStruct::WriteSettings(QJsonObject& holder) const
 {
+    WriteSettingsForm(holder, DeviceShortForm);
+}
+
+void TMeasurementSettingsStruct::WriteFullSettings(QJsonObject& holder) const
+{
+    WriteSettingsForm(holder, false);
+}
+
+void TMeasurementSettingsStruct::WriteSettingsForm(QJsonObject& holder, bool shortForm) const
+{
     QJsonObject device;
     device.insert(QStringLiteral("DeviceNum"), DeviceNum);
-    if (!DeviceShortForm) {
+    if (!shortForm) {
         device.insert(QStringLiteral("CREF"), CREF);
         device.insert(QStringLiteral("TGREF"), TGREF);
     }
@@ -184,7 +194,7 @@ void TMeasurementSettingsStruct::WriteSettings(QJsonObject& holder) const
     settings.insert(QStringLiteral("MEAS"), meas);
     settings.insert(QStringLiteral("CONTROL"), control);
 
-    if (!DeviceShortForm) {
+    if (!shortForm) {
         QJsonObject param;
         QJsonArray phases;
         for (bool phase : Phase)

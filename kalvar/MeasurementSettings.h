@@ -63,6 +63,8 @@ public:
     void FromJson(const QJsonObject& holder) override;
     // Stores "SETTINGS" into holder, replacing a previous one.
     virtual void WriteSettings(QJsonObject& holder) const;
+    // The same in full, whatever DeviceShortForm says (files of the database).
+    void WriteFullSettings(QJsonObject& holder) const;
 
     // Copies every field into target; of FreqTable only the used entries.
     void CopyTo(TMeasurementSettingsStruct* target) const;
@@ -70,4 +72,7 @@ public:
 
     void ReadParams(const QJsonObject& section);
     void ReadPhases(const QJsonObject& section, const QString& key);
+
+private:
+    void WriteSettingsForm(QJsonObject& holder, bool shortForm) const;
 };

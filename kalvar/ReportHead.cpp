@@ -42,9 +42,3 @@ const QString ReportHead = QStringLiteral(
     "</table>");
 
 const QString ReportTail = QStringLiteral("</body></html>");
-
-QString ReportText;
-QString ReportData;
-QString ReportTableText;
-QString ReportTableText2;
-QString ReportHtml;

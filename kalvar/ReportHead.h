@@ -13,9 +13,5 @@ inline const QString ReportMakerLogoResource = QStringLiteral(":/images/norvex.p
 inline const QString ReportProductLogoName = QStringLiteral("kalvar.png");
 inline const QString ReportProductLogoResource = QStringLiteral(":/images/kalvar_logo.png");
 
-// Buffers of the report being built.
-extern QString ReportText;        // body; "{DATA}" marks where ReportData goes
-extern QString ReportData;        // detailed data tables
-extern QString ReportTableText;   // a table being assembled
-extern QString ReportTableText2;  // a second table buffer
-extern QString ReportHtml;        // ReportHead + ReportText + ReportTail
+// The buffers and operations of the report being built.
+#include "reports/ReportText.h"

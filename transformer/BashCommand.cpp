@@ -25,10 +25,12 @@ QString CommandText(const QStringList& command, const QList<int>& secretArgument
 } // namespace
 
 bool THardwareInterface::RunCommand(const QStringList& command, bool log, QByteArray* output,
-                                    const QList<int>& secretArguments, int finishTimeoutMs) const
+                                    const QList<int>& secretArguments, int finishTimeoutMs, bool* ranToEnd) const
 {
     if (output)
         output->clear();
+    if (ranToEnd)
+        *ranToEnd = false;
     if (command.isEmpty() || command.first().isEmpty()) {
         if (log)
             qDebug() << "Empty command";
@@ -58,6 +60,8 @@ bool THardwareInterface::RunCommand(const QStringList& command, bool log, QByteA
     const QString errorText = QString::fromUtf8(process.readAllStandardError());
     if (output)
         *output = standardOutput;
+    if (ranToEnd)
+        *ranToEnd = finished && process.exitStatus() == QProcess::NormalExit;
     if (log) {
         if (!standardOutput.isEmpty())
             qDebug().noquote() << QString::fromLocal8Bit(standardOutput);

@@ -24,6 +24,16 @@ bool IsFrequencySweepTest(int mode)
     return mode >= TDevice::ttFreq && mode <= TDevice::ttFreqC;
 }
 
+// The board runs winding and free tests as the bushing kind that the
+// settings carry in "TestModeFree".
+int BoardKind(const TMeasurementSettingsStruct& settings)
+{
+    const int mode = settings.TestMode;
+    if ((mode >= TDevice::ttFreqFixTr && mode <= TDevice::ttR600Tr) || mode == TDevice::ttFree)
+        return settings.TestModeFree;
+    return mode;
+}
+
 double Random()
 {
     return QRandomGenerator::global()->generateDouble();
@@ -69,7 +79,7 @@ void TStatusStruct::Emulate(bool running)
         return;
     }
 
-    const int mode = settings.TestMode;
+    const int mode = BoardKind(settings);
     if (EmulatorNewRun) {
         const double span = settings.StopFreq - settings.StartFreq;
         EmulatorSteps = settings.StepFreq != 0.0 ? std::round(span / settings.StepFreq) : span;

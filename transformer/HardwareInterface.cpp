@@ -306,6 +306,14 @@ void THardwareInterface::SendCurrent(bool resend)
                 Qt::UniqueConnection);
 }
 
+QNetworkReply::NetworkError THardwareInterface::ReplyError(const QNetworkReply* reply)
+{
+    // Qt 6.4 ends a reply whose transfer time-out expired as cancelled; the
+    // link never cancels a reply itself, so a cancelled reply timed out.
+    const QNetworkReply::NetworkError error = reply->error();
+    return error == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : error;
+}
+
 void THardwareInterface::FinishCurrentRequest()
 {
     Requests.remove(CurrentRequest);
@@ -340,7 +348,7 @@ void THardwareInterface::ProcessReply(QNetworkReply* reply)
     const bool inFlight = CurrentRequest != 0 && !CurrentReply.isNull() && CurrentReply == reply;
 
     if (reply->error() != QNetworkReply::NoError) {
-        LinkErrorRecieved(reply->error());
+        LinkErrorRecieved(ReplyError(reply));
         if (inFlight)
             FinishCurrentRequest();
         return;

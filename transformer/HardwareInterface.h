@@ -200,6 +200,8 @@ private:
     bool AcknowledgeReply(int kind);
     void EmulateReply();
     void FinishCurrentRequest();
+    // The reply's error, a transfer time-out always as TimeoutError.
+    static QNetworkReply::NetworkError ReplyError(const QNetworkReply* reply);
     void LinkErrorRecieved(QNetworkReply::NetworkError error);
     void ClearLinkError();
     void OnStartReply();
@@ -211,9 +213,13 @@ private:
     // before the lines are first driven (first tick or destruction).
     void SetUpPins();
     void MakeRunId(TMeasurementSettingsStruct& settings) const;
-    // finishTimeoutMs below 0: CommandFinishTimeoutMs.
+    // finishTimeoutMs below 0: CommandFinishTimeoutMs. True when the
+    // command ran to a clean end: exit code 0 and nothing on standard
+    // error; ranToEnd (when given) tells whether it started and ended in
+    // time, whatever its exit code and standard error say.
     bool RunCommand(const QStringList& command, bool log, QByteArray* output,
-                    const QList<int>& secretArguments = {}, int finishTimeoutMs = -1) const;
+                    const QList<int>& secretArguments = {}, int finishTimeoutMs = -1,
+                    bool* ranToEnd = nullptr) const;
 };
 
 // The program-wide link, created and deleted by the main menu.

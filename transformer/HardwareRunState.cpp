@@ -293,9 +293,13 @@ int THardwareInterface::DigitalRead(int pin)
 {
     if (UseWiringPi())
         return Gpio::DigitalRead(pin);
+    // The level is what the tool prints, whatever it warns about on standard
+    // error or returns; only a tool that cannot run or hangs gives 0.
     QByteArray output;
-    if (!RunCommand(QStringList {QStringLiteral("gpio"), QStringLiteral("read"), QString::number(pin)}, false,
-                    &output, {}, GpioReadTimeoutMs))
+    bool ranToEnd = false;
+    RunCommand(QStringList {QStringLiteral("gpio"), QStringLiteral("read"), QString::number(pin)}, false, &output, {},
+               GpioReadTimeoutMs, &ranToEnd);
+    if (!ranToEnd)
         return 0;
     bool ok = false;
     const int value = output.trimmed().toInt(&ok);

@@ -32,7 +32,7 @@ bool SaveMeasurementFile(const QString& path, const TMeasurementSettingsStruct* 
         copy.ToJson(object);
     }
     if (settings)
-        settings->WriteSettings(object);
+        settings->WriteFullSettings(object);
     WriteJsonDateTime(object, QStringLiteral("SaveDateTime"), time);
     if (!comment.isEmpty())
         object.insert(QStringLiteral("Comment"), comment);
@@ -98,7 +98,7 @@ void TMeasurementLevelBase::FromJson(const QJsonObject& object)
 
 void TMeasurementLevelBase::ToJson(QJsonObject& object)
 {
-    WriteSettings(object);
+    WriteFullSettings(object);
     Results.WriteJson(object);
     Additions.ToJson(object);
     WriteJsonDateTime(object, QStringLiteral("SaveDateTime"), Time);

@@ -104,7 +104,7 @@ void TTestLevelBase::FromJson(const QJsonObject& holder)
 
 void TTestLevelBase::ToJson(QJsonObject& holder)
 {
-    WriteSettings(holder);
+    WriteFullSettings(holder);
     holder.insert(QStringLiteral("TestName"), Name());
     WriteJsonDateTime(holder, QStringLiteral("SaveDateTime"), Time);
     if (!Comment.isEmpty())

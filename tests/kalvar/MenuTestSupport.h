@@ -3,7 +3,9 @@
 // Drives the modal screens that the menus open: every 5 ms the first
 // scripted step whose window is shown acts on it (presses a button, picks a
 // row, ...). Unmatched windows are left alone; the steps run in order.
+// The driver is the tests' one modal-screen driver (TMessageBoxWatcher).
 
+#include "MessageBoxWatcher.h"
 #include "MessageBoxes.h"
 #include "TemplateWin.h"
 #include "TestsMenuWin.h"
@@ -22,41 +24,23 @@
 
 namespace menutest {
 
-class TModalDriver
+// The menus' scripted steps on the one modal-screen driver; boxes that no
+// step answers are left open.
+class TModalDriver : public TMessageBoxWatcher
 {
 public:
-    struct TStep
-    {
-        QString name;
-        std::function<bool(QWidget*)> match;
-        std::function<void(QWidget*)> act;
-    };
-
     TModalDriver()
+        : TMessageBoxWatcher(TMessageBoxWatcher::leaveOpen())
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
     }
 
     void add(const QString& name, std::function<bool(QWidget*)> match, std::function<void(QWidget*)> act)
     {
-        m_steps.append({name, std::move(match), std::move(act)});
+        addStep(name, std::move(match), std::move(act));
     }
 
     // ---- message boxes
-    void answerBox(QMessageBox::StandardButton button)
-    {
-        add(QStringLiteral("box"), [](QWidget* w) { return w == ActiveMessageBox; },
-            [this, button](QWidget* w) {
-                auto* box = static_cast<QMessageBox*>(w);
-                boxes << box->text();
-                if (QAbstractButton* b = box->button(button))
-                    b->click();
-                else
-                    box->done(0);
-            });
-    }
+    void answerBox(QMessageBox::StandardButton button) { answerBoxStep(button); }
 
     // ---- database dialog
     static bool isDatabaseWin(QWidget* w) { return qobject_cast<TDatabaseWin*>(w) != nullptr; }
@@ -103,45 +87,12 @@ public:
             });
     }
 
-    bool done() const { return m_steps.isEmpty(); }
-    QStringList pending() const
-    {
-        QStringList names;
-        for (const TStep& step : m_steps)
-            names << step.name;
-        return names;
-    }
+    bool done() const { return stepsDone(); }
+    QStringList pending() const { return pendingSteps(); }
 
-    QStringList boxes;
+    QStringList& boxes = stepBoxes;
     QList<int> modes;
     int testsMenuShown = 0;
-
-private:
-    void poll()
-    {
-        if (m_steps.isEmpty() || m_scheduled)
-            return;
-        const QList<QWidget*> windows = QApplication::topLevelWidgets();
-        for (QWidget* w : windows) {
-            if (!w->isVisible() || !m_steps.first().match(w))
-                continue;
-            const TStep step = m_steps.takeFirst();
-            // Acts outside this timer's own call, so that a modal screen the
-            // step opens still sees the later steps.
-            m_scheduled = true;
-            QPointer<QWidget> target(w);
-            QTimer::singleShot(0, [this, step, target] {
-                m_scheduled = false;
-                if (target)
-                    step.act(target);
-            });
-            return;
-        }
-    }
-
-    QTimer m_timer;
-    QList<TStep> m_steps;
-    bool m_scheduled = false;
 };
 
 } // namespace menutest

@@ -1,5 +1,6 @@
 #include "Constants.h"
 #include "Delegates.h"
+#include "MessageBoxWatcher.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
 
@@ -15,36 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-struct TShownBox
-{
-    int icon = 0;
-    QString title;
-    QString text;
-};
-
-// Answers every styled box that opens while it lives, remembering what it
-// showed.
-class TBoxAnswerer
-{
-public:
-    TBoxAnswerer()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QMessageBox* box = ActiveMessageBox;
-            if (!box || !box->isVisible())
-                return;
-            boxes.append({int(box->icon()), box->windowTitle(), box->text()});
-            box->buttons().first()->click();
-        });
-        m_timer.start(5);
-    }
-
-    QList<TShownBox> boxes;
-
-private:
-    QTimer m_timer;
-};
 
 TAdjStruct Table(const QString& name, int type)
 {
@@ -245,16 +216,16 @@ private Q_SLOTS:
         QLineEdit editor;
         editor.setText(typed);
 
-        TBoxAnswerer answerer;
+        TMessageBoxWatcher answerer;
         delegate.setModelData(&editor, list.model(), list.model()->index(0, 0));
 
         if (error.isEmpty()) {
-            QVERIFY(answerer.boxes.isEmpty());
+            QVERIFY(answerer.seen.isEmpty());
         } else {
-            QCOMPARE(answerer.boxes.size(), 1);
-            QCOMPARE(answerer.boxes.at(0).icon, int(QMessageBox::Critical));
-            QCOMPARE(answerer.boxes.at(0).title, QStringLiteral("Ошибка"));
-            QCOMPARE(answerer.boxes.at(0).text, error);
+            QCOMPARE(answerer.seen.size(), 1);
+            QCOMPARE(answerer.seen.at(0).icon, QMessageBox::Critical);
+            QCOMPARE(answerer.seen.at(0).title, QStringLiteral("Ошибка"));
+            QCOMPARE(answerer.seen.at(0).text, error);
         }
         QCOMPARE(ActiveMessageBox, nullptr);
         QCOMPARE(list.item(0)->text(), listName);
@@ -273,16 +244,16 @@ private Q_SLOTS:
         list.addItems(Names(1));
         ValidatingDelegate delegate(&list);
         QLineEdit editor;
-        TBoxAnswerer answerer;
+        TMessageBoxWatcher answerer;
 
         editor.setText(QStringLiteral("Сухой"));
         delegate.setModelData(&editor, list.model(), list.model()->index(1, 0));
-        QCOMPARE(answerer.boxes.size(), 1);
-        QCOMPARE(answerer.boxes.at(0).text, QStringLiteral("Такое название уже есть!"));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.at(0).text, QStringLiteral("Такое название уже есть!"));
 
         editor.setText(QStringLiteral("Вода"));
         delegate.setModelData(&editor, list.model(), list.model()->index(1, 0));
-        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(list.item(1)->text(), QStringLiteral("Вода"));
         QCOMPARE(Names(1), (QStringList{"Сухой", "Вода"}));
         QCOMPARE(Names(0), (QStringList{"Масло", "Вода"}));
@@ -309,10 +280,10 @@ private Q_SLOTS:
         ValidatingDelegate delegate;
         QSpinBox editor;
         editor.setValue(5);
-        TBoxAnswerer answerer;
+        TMessageBoxWatcher answerer;
         delegate.setModelData(&editor, &model, model.index(0, 0));
         QCOMPARE(model.data(model.index(0, 0)).toInt(), 5);
-        QVERIFY(answerer.boxes.isEmpty());
+        QVERIFY(answerer.seen.isEmpty());
     }
 
     // Editing in the list itself: the typed name lands trimmed in both

@@ -78,8 +78,8 @@ private Q_SLOTS:
     {
         QVERIFY(ReportText.isEmpty());
         QVERIFY(ReportData.isEmpty());
-        QVERIFY(ReportTableText.isEmpty());
-        QVERIFY(ReportTableText2.isEmpty());
+        QVERIFY(ReportTable.isEmpty());
+        QVERIFY(ReportTable2.isEmpty());
         QVERIFY(ReportHtml.isEmpty());
     }
 

@@ -1,6 +1,7 @@
 // The real kalvar executable, started from a program folder of its own with
-// the board emulation on, the data folder in a temporary place and the
-// command fakes on PATH.
+// the board emulation on, the data folder in a temporary place, a temporary
+// folder (and so a single-instance guard) of its own and the command fakes
+// on PATH.
 
 #include "FakeCommands.h"
 #include "SingleInstanceGuard.h"
@@ -78,6 +79,11 @@ private slots:
         if (built.isEmpty())
             QFAIL("the kalvar executable is not built beside the tests");
         QVERIFY(m_root.isValid());
+        // The single-instance guard's names are files of the temporary
+        // folder: a temporary folder of the test's own makes a guard of its
+        // own, apart from any kalvar that runs on this machine.
+        QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(m_root.filePath(QStringLiteral("tmp"))));
         QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("program")));
         QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("data")));
         // The program folder is the executable's own: a copy, not a link.
@@ -101,7 +107,7 @@ private slots:
         }
         m_fakes = std::make_unique<TFakeCommands>();
         QVERIFY(m_fakes->isValid());
-        QVERIFY2(!otherInstanceRunning(), "a kalvar runs on this machine: end it before this test");
+        QVERIFY2(!otherInstanceRunning(), "the test's own single-instance guard is taken");
     }
 
     void cleanup()

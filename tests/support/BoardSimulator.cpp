@@ -184,6 +184,56 @@ QJsonObject TBoardSimulator::DefaultResults()
                         {"RES1", res1}, {"RES2", res2}, {"DCV", dcv}, {"GRAPH", graph}};
 }
 
+QList<QJsonObject> TBoardSimulator::FixedFrequencyRunScript(int measuringSteps, double frequency, double voltage)
+{
+    QList<QJsonObject> steps;
+    QJsonObject status {{"Errors", 0}, {"Serial", 1234}, {"Ver", 2.1}, {"Temper", 35.0}, {"TransTemper", 33.0},
+                        {"TransCurr", 1.25}};
+    status.insert("State", 1);
+    status.insert("TimeLeft", measuringSteps);
+    status.insert("ACV", voltage / 2);
+    steps << status;
+    status.insert("State", 2);
+    status.insert("ACV", voltage);
+    status.insert("FreqMeas", frequency);
+    steps << status;
+    for (int i = measuringSteps; i > 0; --i) {
+        status.insert("State", 3);
+        status.insert("TimeLeft", i - 1);
+        steps << status;
+    }
+    status.insert("State", 0);
+    status.insert("ACV", 0.0);
+    status.insert("TransCurr", 0.0);
+    steps << status;
+    return steps;
+}
+
+QList<QJsonObject> TBoardSimulator::WithErrors(QList<QJsonObject> steps, int fromStep, int errors)
+{
+    for (int i = qMax(0, fromStep); i < steps.size(); ++i)
+        steps[i].insert("Errors", errors);
+    return steps;
+}
+
+QJsonObject TBoardSimulator::FixedFrequencyResults(const QList<TChannelValues>& channels, double frequency,
+                                                   double voltage, int methodId)
+{
+    static const char* const currents[3] = {"I_PhA", "I_PhB", "I_PhC"};
+    static const char* const tgs[3] = {"Tg_A", "Tg_B", "Tg_C"};
+    static const char* const caps[3] = {"Cap_A_pf", "Cap_B_pf", "Cap_C_pf"};
+    QJsonObject meas;
+    QJsonObject res1 {{"ACVolt", voltage}, {"Freq", frequency}};
+    for (int c = 0; c < 3; ++c) {
+        const TChannelValues values = c < channels.size() ? channels[c] : TChannelValues();
+        meas.insert(currents[c], values.current);
+        res1.insert(tgs[c], values.tg);
+        res1.insert(caps[c], values.cap);
+    }
+    return QJsonObject {{"Counter", 1}, {"METHODID", methodId}, {"Averages", 4}, {"M_ID", 0},
+                        {"MEAS", meas}, {"RES1", res1}};
+}
+
 void TBoardSimulator::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
@@ -269,11 +319,17 @@ QJsonObject TBoardSimulator::nextStatus()
     const QJsonObject status = m_runScript.at(m_runStep++);
     if (m_runStep >= m_runScript.size())
         m_running = false;
+    if (m_silentAtStep >= 0 && m_runStep >= m_silentAtStep) {
+        m_silentAtStep = -1;
+        m_silent = true;
+    }
     return status;
 }
 
 void TBoardSimulator::handle(QTcpSocket* socket, const TBoardRequest& request)
 {
+    if (m_silent)
+        return;
     m_requests << request;
     m_maxInFlight = qMax(m_maxInFlight, ++m_inFlight);
     emit requestReceived(request);

@@ -69,6 +69,15 @@ public:
     // "start"; when they are used up the board is idle again.
     void setRunScript(const QList<QJsonObject>& steps);
     bool isRunning() const { return m_running; }
+    // Index of the next status of the run script.
+    int runStep() const { return m_runStep; }
+
+    // A silent board takes no request and answers none (the connection
+    // stays open), as a board whose link is lost; silentAtStep makes it
+    // fall silent once the run has handed out that many statuses.
+    void setSilent(bool silent) { m_silent = silent; }
+    bool isSilent() const { return m_silent; }
+    void setSilentAtStep(int step) { m_silentAtStep = step; }
 
     void setBehaviour(const QString& path, const TBoardBehaviour& behaviour);
     void clearBehaviours();
@@ -87,6 +96,22 @@ public:
     // results with plausible values. Used by the command-line simulator.
     static QList<QJsonObject> DefaultRunScript(int measuringSteps);
     static QJsonObject DefaultResults();
+    // A run at one frequency: source set-up, calibration, measuringSteps
+    // measuring statuses with "TimeLeft" counting down to 0, then stopped.
+    static QList<QJsonObject> FixedFrequencyRunScript(int measuringSteps, double frequency = 50.0,
+                                                      double voltage = 10000.0);
+    // The same statuses carrying errors from step fromStep on.
+    static QList<QJsonObject> WithErrors(QList<QJsonObject> steps, int fromStep, int errors);
+    // Results at one frequency for the first channels (1 to 3; the others
+    // read 0): currents in µA, tg as a fraction, capacitance in pF.
+    struct TChannelValues
+    {
+        double current = 0.0;
+        double tg = 0.0;
+        double cap = 0.0;
+    };
+    static QJsonObject FixedFrequencyResults(const QList<TChannelValues>& channels, double frequency = 50.0,
+                                             double voltage = 10000.0, int methodId = 30);
 
 signals:
     void requestReceived(const TBoardRequest& request);
@@ -104,6 +129,8 @@ private:
     QList<QJsonObject> m_runScript;
     int m_runStep = 0;
     bool m_running = false;
+    bool m_silent = false;
+    int m_silentAtStep = -1;
     QMap<QString, TBoardBehaviour> m_behaviours;
     QList<TBoardRequest> m_requests;
     struct THeld

@@ -3,7 +3,10 @@
 #include "MessageBoxes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QVariant>
+#include <QWidget>
 
 namespace {
 const char* const SeenMark = "messageBoxWatcherSeen";
@@ -11,7 +14,7 @@ const char* const SeenMark = "messageBoxWatcherSeen";
 
 TMessageBoxWatcher::TMessageBoxWatcher(TAction action) : m_action(std::move(action))
 {
-    m_timer.setInterval(10);
+    m_timer.setInterval(5);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
     m_timer.start();
 }
@@ -21,6 +24,14 @@ TMessageBoxWatcher::~TMessageBoxWatcher()
     m_timer.stop();
 }
 
+QStringList TMessageBoxWatcher::titledTexts() const
+{
+    QStringList texts;
+    for (const TSeenBox& box : seen)
+        texts << box.title + QStringLiteral(" | ") + box.text;
+    return texts;
+}
+
 void TMessageBoxWatcher::pressFirstButton(QMessageBox* box)
 {
     const QList<QAbstractButton*> buttons = box->buttons();
@@ -28,8 +39,109 @@ void TMessageBoxWatcher::pressFirstButton(QMessageBox* box)
         buttons.first()->click();
 }
 
+TMessageBoxWatcher::TAction TMessageBoxWatcher::answer(int result)
+{
+    return [result](QMessageBox* box) { box->done(result); };
+}
+
+TMessageBoxWatcher::TAction TMessageBoxWatcher::press(QMessageBox::StandardButton button)
+{
+    return [button](QMessageBox* box) {
+        if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->done(0);
+    };
+}
+
+TMessageBoxWatcher::TAction TMessageBoxWatcher::pressButton(const QString& text)
+{
+    return [text](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == text) {
+                b->click();
+                return;
+            }
+        }
+        box->done(0);
+    };
+}
+
+TMessageBoxWatcher::TAction TMessageBoxWatcher::leaveOpen()
+{
+    return [](QMessageBox*) {};
+}
+
+void TMessageBoxWatcher::addStep(const QString& name, TMatch match, TAct act)
+{
+    m_steps.append({name, std::move(match), std::move(act)});
+}
+
+void TMessageBoxWatcher::answerBoxStep(QMessageBox::StandardButton button)
+{
+    addStep(QStringLiteral("box"), [](QWidget* w) { return w == ActiveMessageBox; },
+            [this, button](QWidget* w) {
+                auto* box = static_cast<QMessageBox*>(w);
+                stepBoxes << box->text();
+                press(button)(box);
+            });
+}
+
+QStringList TMessageBoxWatcher::pendingSteps() const
+{
+    QStringList names;
+    for (const TStep& step : m_steps)
+        names << step.name;
+    return names;
+}
+
+bool TMessageBoxWatcher::clickButton(QWidget* window, const QString& text)
+{
+    if (!window)
+        return false;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->text() == text && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<QWidget*> TMessageBoxWatcher::topLevelWindows()
+{
+    QList<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown << w;
+    return shown;
+}
+
+// Schedules the first step when its window is shown; true when the step
+// is for the open styled box.
+bool TMessageBoxWatcher::runStep()
+{
+    if (m_steps.isEmpty() || m_stepScheduled)
+        return false;
+    for (QWidget* w : topLevelWindows()) {
+        if (!m_steps.first().match(w))
+            continue;
+        const TStep step = m_steps.takeFirst();
+        m_stepScheduled = true;
+        QPointer<QWidget> target(w);
+        QTimer::singleShot(0, [this, step, target] {
+            m_stepScheduled = false;
+            if (target)
+                step.act(target);
+        });
+        return w == ActiveMessageBox;
+    }
+    return false;
+}
+
 void TMessageBoxWatcher::poll()
 {
+    const bool stepTookBox = runStep();
     QMessageBox* box = ActiveMessageBox;
     // Boxes live on the stack and a later one may reuse an address: a mark
     // on the object tells a seen box from a new one.
@@ -43,6 +155,8 @@ void TMessageBoxWatcher::poll()
     for (QAbstractButton* button : box->buttons())
         entry.buttons << button->text();
     seen << entry;
+    if (stepTookBox)
+        return;
     if (m_action)
         m_action(box);
     else

@@ -3,14 +3,20 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
 
-// Watches for the styled message box of ActiveMessageBox while a test runs
-// code that opens one (its exec() runs a local event loop, which serves the
-// watcher's timer). Every box is recorded once; the action then decides
-// what to do with it (press a button, do nothing, ...).
+class QWidget;
+
+// The one driver of modal screens in the tests. While it lives, a 5 ms
+// timer (served by the exec() loop of whatever modal screen runs) looks at
+// the shown windows:
+// - scripted steps act in order on other modal windows (host frames,
+//   dialogs) and, when a step matches it, on a styled box;
+// - every styled box of ActiveMessageBox is recorded once in `seen`, and a
+//   box that no step takes is handled by the box action.
 class TMessageBoxWatcher
 {
 public:
@@ -32,13 +38,63 @@ public:
     QList<TSeenBox> seen;
     int count() const { return seen.size(); }
     QString lastText() const { return seen.isEmpty() ? QString() : seen.last().text; }
+    // "title | text" of every box seen.
+    QStringList titledTexts() const;
+    // Replaces the box action for the boxes still to come.
+    void setAction(TAction action) { m_action = std::move(action); }
 
+    // Box actions.
     // Presses the first button of a box.
     static void pressFirstButton(QMessageBox* box);
+    // Ends the box's run with a result (0: as if it was closed from outside).
+    static TAction answer(int result);
+    // Clicks the box's standard button; ends the run with 0 when it has none.
+    static TAction press(QMessageBox::StandardButton button);
+    // Clicks the button with that text; ends the run with 0 when none has it.
+    static TAction pressButton(const QString& text);
+    // Leaves the box open (to a step, or to the code under test).
+    static TAction leaveOpen();
+
+    // Modal windows. A step acts once on the first shown top-level window
+    // it matches, and only when every earlier step has acted; it acts from
+    // a timer of its own, so that a screen it opens still sees the later
+    // steps.
+    using TMatch = std::function<bool(QWidget*)>;
+    using TAct = std::function<void(QWidget*)>;
+    void addStep(const QString& name, TMatch match, TAct act);
+    // A step that answers the next styled box with a standard button and
+    // records its text in stepBoxes.
+    void answerBoxStep(QMessageBox::StandardButton button);
+    bool stepsDone() const { return m_steps.isEmpty(); }
+    QStringList pendingSteps() const;
+    QStringList stepBoxes;
+
+    // The first shown top-level window of that type (a host frame, a dialog).
+    template <class T>
+    static T* shownWindow()
+    {
+        for (QWidget* w : topLevelWindows())
+            if (auto* t = qobject_cast<T*>(w))
+                return t;
+        return nullptr;
+    }
+    // Clicks the enabled button child of a window whose text is text.
+    static bool clickButton(QWidget* window, const QString& text);
 
 private:
+    struct TStep
+    {
+        QString name;
+        TMatch match;
+        TAct act;
+    };
+
     void poll();
+    bool runStep();
+    static QList<QWidget*> topLevelWindows();
 
     TAction m_action;
+    QList<TStep> m_steps;
+    bool m_stepScheduled = false;
     QTimer m_timer;
 };

@@ -149,6 +149,25 @@ private Q_SLOTS:
         QCOMPARE(StatusTimeLeft, 0);
     }
 
+    // A winding test runs as the bushing kind of its measuring input.
+    void windingRunsAsItsInputKind()
+    {
+        CurrentMeasurementSettings.TestMode = 47;
+        CurrentMeasurementSettings.TestModeFree = 31;
+        CurrentMeasurementSettings.FreqTableLen = 0;
+        CurrentMeasurementSettings.StartFreq = 50.0;
+        CurrentMeasurementSettings.StepFreq = 0.5;
+        StatusTimeLeft = 0;
+        const QList<TStep> steps = runSteps();
+        QCOMPARE(steps.size(), 3);
+        QCOMPARE(steps[1].state, 3);
+        QCOMPARE(steps[1].freq, 50.5);
+        CurrentMeasurementSettings.TestMode = 49;
+        CurrentMeasurementSettings.TestModeFree = 44;
+        QCOMPARE(runSteps().size(), 12);
+        CurrentMeasurementSettings.TestModeFree = 0;
+    }
+
     void recordsAnsweredByTheLink()
     {
         TDeviceStruct device;

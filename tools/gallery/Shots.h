@@ -46,6 +46,7 @@ void ShootDatabase();
 void ShootPassport();
 void ShootSettings();
 void ShootMenus();
+void ShootResults();
 void ShootSchemes();
 void ShootSetup();
 

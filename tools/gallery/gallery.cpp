@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     gallery::ShootPassport();
     gallery::ShootSettings();
     gallery::ShootMenus();
+    gallery::ShootResults();
     gallery::ShootSchemes();
     gallery::ShootSetup();
     return gallery::AllSaved() ? 0 : 1;

@@ -3,6 +3,7 @@
 // A small real database in a temporary data folder, and scripted stand-ins
 // for the screens that the level actions open.
 
+#include "MessageBoxWatcher.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
 #include "database/DatabaseLevel.h"
@@ -62,40 +63,6 @@ inline QJsonObject settingsWithMode(int testMode)
 {
     return QJsonObject{{"MEAS", QJsonObject{{"TestMode", testMode}}}};
 }
-
-// Answers every styled box as soon as it shows with the given result
-// (0: as if closed from outside) and remembers "title | text".
-class TBoxAnswerer
-{
-public:
-    explicit TBoxAnswerer(int answer = QMessageBox::Yes)
-        : Answer(answer)
-    {
-        m_Timer.setInterval(5);
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            if (QMessageBox* box = ActiveMessageBox) {
-                Boxes << box->windowTitle() + QStringLiteral(" | ") + box->text();
-                box->done(Answer);
-            }
-        });
-        m_Timer.start();
-    }
-    int Answer;
-    QStringList Boxes;
-
-private:
-    QTimer m_Timer;
-};
-
-// Closes every styled box with Ok as soon as it shows.
-class TBoxCloser : public TBoxAnswerer
-{
-public:
-    TBoxCloser()
-        : TBoxAnswerer(QMessageBox::Ok)
-    {
-    }
-};
 
 // A data folder with the tree loaded from it; the screens are cleared.
 class TDatabaseFixture

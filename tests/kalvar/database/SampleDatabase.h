@@ -76,8 +76,6 @@ inline void UseDataFolder(const dbtest::TDatabaseFixture& db)
     AppConfig.DBPath = db.data();
 }
 
-using dbtest::TBoxAnswerer;
-
 // The entry names of a zip file as Info-ZIP's zipinfo lists them, sorted.
 inline QStringList ZipInfoNames(const QString& zipPath)
 {

@@ -138,10 +138,10 @@ private slots:
         }
         QVERIFY(target);
 
-        TBoxAnswerer boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
         const QString zip = Archive(QStringLiteral("base_20240307_120000.zip"));
         QVERIFY(ArchiveDatabase(zip, target, nullptr));
-        QCOMPARE(boxes.Boxes, QStringList());
+        QCOMPARE(boxes.titledTexts(), QStringList());
         QCOMPARE(ZipInfoNames(zip), entries);
 
         // The files hold the bytes on disk.
@@ -162,18 +162,18 @@ private slots:
         TDBLevel* base = m_Db->baseLevel();
         {
             // No stick: the folder of the file is missing.
-            TBoxAnswerer boxes;
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
             const QString zip = Archive(QStringLiteral("gone/base.zip"));
             QVERIFY(!ArchiveDatabase(zip, base, nullptr));
-            QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Ошибка при записи архива:\n" + zip});
+            QCOMPARE(boxes.titledTexts(), QStringList{"Внимание! | Ошибка при записи архива:\n" + zip});
         }
         {
             // A file that can't be read is named, the rest is archived.
             QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), m_Db->base(South + "/broken.json")));
-            TBoxAnswerer boxes;
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
             const QString zip = Archive(QStringLiteral("partial.zip"));
             QVERIFY(!ArchiveDatabase(zip, base, nullptr));
-            QCOMPARE(boxes.Boxes,
+            QCOMPARE(boxes.titledTexts(),
                      QStringList{"Внимание! | Не могу прочитать файл " + m_Db->base(South + "/broken.json")});
             QVERIFY(ZipInfoNames(zip).contains("base/" + T3Folder + "/object.json"));
             QFile::remove(m_Db->base(South + "/broken.json"));
@@ -188,7 +188,7 @@ private slots:
                 c = char(QRandomGenerator::global()->generate());
             QVERIFY(dbtest::writeBytes(m_Db->base(South + "/noise.bin"), noise));
 
-            TBoxAnswerer boxes;
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit old {};
             QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -198,7 +198,7 @@ private slots:
             const bool result = ArchiveDatabase(zip, base, nullptr);
             setrlimit(RLIMIT_FSIZE, &old);
             QVERIFY(!result);
-            QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Ошибка при записи архива:\n" + zip});
+            QCOMPARE(boxes.titledTexts(), QStringList{"Внимание! | Ошибка при записи архива:\n" + zip});
             QFile file(zip);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("old"));
@@ -216,9 +216,9 @@ private slots:
 
         QVERIFY(QDir(m_Db->base()).removeRecursively());
         Reload();
-        TBoxAnswerer boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
         QVERIFY(RestoreDatabase(zip, nullptr));
-        QCOMPARE(boxes.Boxes, QStringList());
+        QCOMPARE(boxes.titledTexts(), QStringList());
 
         QMap<QString, QByteArray> expected = before;
         expected.remove(North + "/.lock");
@@ -250,9 +250,9 @@ private slots:
         QVERIFY(dbtest::writeBytes(m_Db->base(folder + "/measurement_20240306_080000_freqfix.json"), "{}"));
         const QMap<QString, QByteArray> changed = Snapshot(m_Db->base());
 
-        TBoxAnswerer boxes(answer);
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(answer));
         QVERIFY(RestoreDatabase(zip, nullptr));
-        QCOMPARE(boxes.Boxes, QStringList{"Потверждение | Перезаписать данные?"});
+        QCOMPARE(boxes.titledTexts(), QStringList{"Потверждение | Перезаписать данные?"});
         QMap<QString, QByteArray> expected = changed;
         if (written) {
             // Merged: the archive's files are back, the newer file stays.
@@ -277,9 +277,9 @@ private slots:
         QCOMPARE(zip.exitCode(), 0);
         QVERIFY(ZipInfoNames(Archive(QStringLiteral("info.zip"))).contains("base/"));
 
-        TBoxAnswerer boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
         QVERIFY(RestoreDatabase(Archive(QStringLiteral("info.zip")), nullptr));
-        QCOMPARE(boxes.Boxes, QStringList());
+        QCOMPARE(boxes.titledTexts(), QStringList());
         QCOMPARE(dbtest::readJson(m_Db->base(QStringLiteral("ПС Восточная/ТРДН-25000_110/object.json")))
                      .value("TechnologyIndex").toString(),
                  QStringLiteral("ТРДН-25000/110"));
@@ -323,9 +323,9 @@ private slots:
         QVERIFY(QFile::setPermissions(base + "/H/exec.json", QFileDevice::Permissions()));
 
         const QStringList dataBefore = QDir(m_Db->data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        TBoxAnswerer boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
         QVERIFY(RestoreDatabase(zip, nullptr));
-        QCOMPARE(boxes.Boxes, QStringList{"Потверждение | Перезаписать данные?"});
+        QCOMPARE(boxes.titledTexts(), QStringList{"Потверждение | Перезаписать данные?"});
 
         QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QCOMPARE(QDir(m_Db->data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), dataBefore);
@@ -357,11 +357,11 @@ private slots:
         const QString zip = Archive(QStringLiteral("blocked.zip"));
         QVERIFY(RunPython(script, {zip}));
 
-        TBoxAnswerer boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
         bool written = false;
         QVERIFY(!RestoreDatabase(zip, nullptr, &written));
         QVERIFY(written); // the other file is there: the tree must be read again
-        QCOMPARE(boxes.Boxes, QStringList{QStringLiteral("Внимание! | Не могу записать файл ")
+        QCOMPARE(boxes.titledTexts(), QStringList{QStringLiteral("Внимание! | Не могу записать файл ")
                                           + base + QStringLiteral("/Blocked/object.json")});
         QVERIFY(QFileInfo(base + "/Fine/object.json").isFile());
         QVERIFY(QFileInfo(base + "/Blocked").isFile());
@@ -373,11 +373,11 @@ private slots:
         QVERIFY(dbtest::writeBytes(notZip, "not an archive"));
         const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
         for (const QString& path : {notZip, Archive(QStringLiteral("missing.zip"))}) {
-            TBoxAnswerer boxes;
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
             bool written = true;
             QVERIFY(!RestoreDatabase(path, nullptr, &written));
             QVERIFY(!written);
-            QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Не могу прочитать файл " + path});
+            QCOMPARE(boxes.titledTexts(), QStringList{"Внимание! | Не могу прочитать файл " + path});
         }
         QCOMPARE(Snapshot(m_Db->base()), before);
     }

@@ -239,7 +239,7 @@ private Q_SLOTS:
         TDatabaseFixture db;
         QVERIFY(QDir().mkpath(db.base("Plant A")));
         QVERIFY(db.load());
-        TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         TNameScript script;
         script.Answers = {"", "plant a", "..", "   ", "Новая/1"};
         script.install();
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(script.Runs, 5);
         QCOMPARE(script.Owner, &db.Owner);
         QCOMPARE(script.Shown.first(), QString());
-        QCOMPARE(boxes.Boxes, QStringList(3, "Новое наименование | Такое наименование уже есть !"));
+        QCOMPARE(boxes.titledTexts(), QStringList(3, "Новое наименование | Такое наименование уже есть !"));
         QVERIFY(QFileInfo(db.base("Новая_1")).isDir());
         QCOMPARE(names(base), (QStringList{"Plant A", "Новая/1"}));
         TDBLevel* added = base->FindChild("Новая/1");
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(db.base("Plant B")));
         QVERIFY(db.load());
         SelectCurrentByNames(" » Kalvar » Plant A » Obj", "T");
-        TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         TNameScript script;
         script.Comment = "note";
         script.install();
@@ -282,7 +282,7 @@ private Q_SLOTS:
         script.Answers = {"Plant A", "plant b", "PLANT A"};
         QVERIFY(plant->RunAction(TDBLevel::actEdit));
         QCOMPARE(script.Shown.first(), QString("Plant A"));
-        QCOMPARE(boxes.Boxes, QStringList{"Исправить наименование | Такое наименование уже есть !"});
+        QCOMPARE(boxes.titledTexts(), QStringList{"Исправить наименование | Такое наименование уже есть !"});
         QCOMPARE(plant->Name(), QString("PLANT A"));
         QCOMPARE(plant->Comment, QString("note"));
         QVERIFY(QFileInfo(db.base("PLANT A/O/t/settings.json")).isFile());
@@ -296,10 +296,10 @@ private Q_SLOTS:
 
         // A folder that cannot be renamed (a name too long for the file
         // system): the operator is told and nothing changes.
-        boxes.Boxes.clear();
+        boxes.seen.clear();
         script.Answers = {QString(200, QChar(0x0416))};
         QVERIFY(!plant->OnEdit());
-        QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Ошибка при переименовании папки:\n" + db.base("Станция_ 2")});
+        QCOMPARE(boxes.titledTexts(), QStringList{"Внимание! | Ошибка при переименовании папки:\n" + db.base("Станция_ 2")});
         QCOMPARE(plant->Name(), QString("Станция: 2"));
         QVERIFY(QFileInfo(db.base("Станция_ 2/O/object.json")).isFile());
 
@@ -313,7 +313,7 @@ private Q_SLOTS:
         TDatabaseFixture db;
         QVERIFY(db.makeObject("Plant/existing", "Т-1"));
         QVERIFY(db.load());
-        TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         QList<QStringList> answers = {{"", ""}, {"т-1", ""}, {"existing", ""}, {"Т-2/А", "Коммент"}};
         int runs = 0;
         bool newObjectShown = false;
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(plant->RunAction(TDBLevel::actAdd));
         QVERIFY(newObjectShown);
         QCOMPARE(runs, 4);
-        QCOMPARE(boxes.Boxes, QStringList(2, "Новое наименование | Такое наименование уже есть !"));
+        QCOMPARE(boxes.titledTexts(), QStringList(2, "Новое наименование | Такое наименование уже есть !"));
         const QJsonObject file = readJson(db.base("Plant/Т-2_А/object.json"));
         QCOMPARE(file.value("TechnologyIndex").toString(), QString("Т-2/А"));
         QCOMPARE(file.value("Comment").toString(), QString("Коммент"));
@@ -391,9 +391,9 @@ private Q_SLOTS:
         QVERIFY(!DatabaseRoot->CurrentTest);
         QVERIFY(!QFileInfo::exists(db.base("P")));
         QVERIFY(QFileInfo(db.base("Q")).isDir());
-        TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         QVERIFY(!RemoveLevel(db.baseLevel())); // never the base folder
-        QCOMPARE(boxes.Boxes.size(), 1);
+        QCOMPARE(boxes.titledTexts().size(), 1);
         QVERIFY(QFileInfo(db.base()).isDir());
     }
 
@@ -444,10 +444,10 @@ private Q_SLOTS:
         // A level whose path leads outside its parent's folder is refused.
         auto* stray = new TPlantLevel(db.find("P"), "../..", "stray");
         db.find("P")->AddChild(stray);
-        TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         QVERIFY(!RemoveLevel(stray));
-        QCOMPARE(boxes.Boxes.size(), 1);
-        QVERIFY(boxes.Boxes.first().startsWith("Внимание! | Ошибка при удалении:\n"));
+        QCOMPARE(boxes.titledTexts().size(), 1);
+        QVERIFY(boxes.titledTexts().first().startsWith("Внимание! | Ошибка при удалении:\n"));
         QVERIFY(QFileInfo(db.base("P")).isDir());
         QVERIFY(TDBLevel::IsValid(stray));
     }

@@ -222,11 +222,11 @@ private slots:
         QCOMPARE(ButtonStates(*win), states);
         if (readOnly) {
             // Nothing is connected to the level actions.
-            TBoxAnswerer boxes(QMessageBox::No);
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::No));
             Select(*win, target);
             win->toolButton_Del->setEnabled(true);
             win->toolButton_Del->click();
-            QCOMPARE(boxes.Boxes, QStringList());
+            QCOMPARE(boxes.titledTexts(), QStringList());
         }
     }
 
@@ -352,18 +352,18 @@ private slots:
         // Delete: No keeps everything, Yes removes from disk and view.
         Select(*win, Level(South + " » Ячейка 7"));
         {
-            TBoxAnswerer no(QMessageBox::No);
+            TMessageBoxWatcher no(TMessageBoxWatcher::answer(QMessageBox::No));
             QVERIFY(!win->DelButtonClicked());
-            QCOMPARE(no.Boxes, QStringList{"Потверждение | Удалить Ячейка 7 ?"});
+            QCOMPARE(no.titledTexts(), QStringList{"Потверждение | Удалить Ячейка 7 ?"});
             QVERIFY(Level(South + " » Ячейка 7"));
         }
         {
-            TBoxAnswerer closed(0);
+            TMessageBoxWatcher closed(TMessageBoxWatcher::answer(0));
             QVERIFY(!win->DelButtonClicked());
             QVERIFY(Level(South + " » Ячейка 7"));
         }
         {
-            TBoxAnswerer yes(QMessageBox::Yes);
+            TMessageBoxWatcher yes(TMessageBoxWatcher::answer(QMessageBox::Yes));
             QVERIFY(win->DelButtonClicked());
             QVERIFY(!QFileInfo::exists(m_Db->base(South + "/Ячейка 7")));
             QVERIFY(!Level(South + " » Ячейка 7"));
@@ -394,11 +394,11 @@ private slots:
         QVERIFY(QDir(m_Db->base(South)).removeRecursively());
         Select(*win, m_Db->baseLevel());
         {
-            TBoxAnswerer boxes;
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
             TFileDialogDriver driver([&zip](QFileDialog* dialog) { ChooseFile(dialog, zip); });
             win->toolButton_Extract->click();
             QCOMPARE(driver.Title, QStringLiteral("Восстановить из архива"));
-            QCOMPARE(boxes.Boxes, QStringList());
+            QCOMPARE(boxes.titledTexts(), QStringList());
         }
         QVERIFY(QFileInfo::exists(m_Db->base(T3Folder + "/object.json")));
         // The tree is read again: the plant is back and the base row current.
@@ -422,12 +422,12 @@ private slots:
         auto win = Open(0);
         Select(*win, m_Db->baseLevel());
         {
-            TBoxAnswerer boxes;
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
             TFileDialogDriver driver([&zip](QFileDialog* dialog) { ChooseFile(dialog, zip); });
             win->toolButton_Extract->click();
-            QCOMPARE(boxes.Boxes.size(), 2);
-            QCOMPARE(boxes.Boxes.first(), QStringLiteral("Потверждение | Перезаписать данные?"));
-            QVERIFY(boxes.Boxes.last().startsWith(QStringLiteral("Внимание! | Не могу записать файл ")));
+            QCOMPARE(boxes.titledTexts().size(), 2);
+            QCOMPARE(boxes.titledTexts().first(), QStringLiteral("Потверждение | Перезаписать данные?"));
+            QVERIFY(boxes.titledTexts().last().startsWith(QStringLiteral("Внимание! | Не могу записать файл ")));
         }
         QVERIFY(QFileInfo::exists(m_Db->base(T3Folder + "/object.json")));
         QVERIFY(Level(South + " » " + T3));

@@ -236,11 +236,11 @@ private Q_SLOTS:
 
     void failedWriteIsReported()
     {
-        TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         QTemporaryDir dir;
         const QString path = dir.filePath("missing/folder/m.json");
         QVERIFY(!SaveMeasurementFile(path, nullptr, nullptr, nullptr, QString(), Saved));
-        QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Ошибка при записи файла измерения:\n" + path});
+        QCOMPARE(boxes.titledTexts(), QStringList{"Внимание! | Ошибка при записи файла измерения:\n" + path});
     }
 
     void reportFileIsRead()

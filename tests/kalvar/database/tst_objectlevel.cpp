@@ -236,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(db.load());
         auto* object = static_cast<TObjectLevel*>(db.find("P » Obj"));
         TDBLevel* measurement = object->FindChild("T")->ChildAt(0);
-        TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         QList<QStringList> answers;
         QString shownName;
         TObjectLevel* shownLevel = nullptr;
@@ -269,7 +269,7 @@ private Q_SLOTS:
         // Another object's name in other letter case is refused; a new one moves the folder.
         answers = {{"", ""}, {"OTHER", ""}, {"Т-5", "x"}};
         QVERIFY(object->OnEdit());
-        QCOMPARE(boxes.Boxes, QStringList{"Исправить наименование | Такое наименование уже есть !"});
+        QCOMPARE(boxes.titledTexts(), QStringList{"Исправить наименование | Такое наименование уже есть !"});
         QCOMPARE(object->Path(), db.base("P/Т-5"));
         QCOMPARE(readJson(db.base("P/Т-5/object.json")).value("TechnologyIndex").toString(), QString("Т-5"));
         QVERIFY(!QFileInfo::exists(db.base("P/Obj")));
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(db.makeTest("P/O/t", "Existing", 30, QDateTime()));
         QVERIFY(db.load());
         auto* object = static_cast<TObjectLevel*>(db.find("P » Obj"));
-        TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         QList<int> menuAnswers = {30, 30};
         int menuRuns = 0;
         DatabaseScreens.ChooseTestKind = [&](QWidget*, const std::function<bool(int)>& accept) {
@@ -323,7 +323,7 @@ private Q_SLOTS:
             QVERIFY(freshTests);
         }
         QCOMPARE(menuRuns, 2);
-        QCOMPARE(boxes.Boxes, QStringList{"Исправить наименование | Такое наименование теста уже есть !"});
+        QCOMPARE(boxes.titledTexts(), QStringList{"Исправить наименование | Такое наименование теста уже есть !"});
         QVERIFY(created);
         QCOMPARE(created->Parent(), object);
         QCOMPARE(object->IndexOf(created), 1);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QVERIFY(db.load());
         auto* test = static_cast<TTestLevel*>(db.find("P » Obj » Test 1"));
         TDBLevel* measurement = test->ChildAt(0);
-        TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         TSetupScript setup;
         setup.install();
 
@@ -376,7 +376,7 @@ private Q_SLOTS:
         // Names of other tests and of reports are taken; a new name renames the folder.
         setup.Answers = {{"TEST 2", "", 0, 0}, {"отчёт", "", 0, 0}, {"Test: 3", "", 0, 0}};
         QVERIFY(test->OnEdit());
-        QCOMPARE(boxes.Boxes, QStringList(2, "Исправить наименование | Такое наименование теста уже есть !"));
+        QCOMPARE(boxes.titledTexts(), QStringList(2, "Исправить наименование | Такое наименование теста уже есть !"));
         QCOMPARE(test->Path(), db.base("P/O/Test_ 3"));
         QCOMPARE(readJson(db.base("P/O/Test_ 3/settings.json")).value("TestName").toString(), QString("Test: 3"));
         QCOMPARE(measurement->Path(), db.base("P/O/Test_ 3/measurement_20240105_100000_freq.json"));

@@ -394,7 +394,7 @@ private slots:
         TDBLevel* plant = db.baseLevel()->FindChild("ПС");
         QVERIFY(plant);
 
-        dbtest::TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         int shown = 0;
         std::function<void()> answer = [&] {
             WhenShown<TObjectParamWin>([&](TObjectParamWin* panel, TTemplateWin* frame) {
@@ -415,7 +415,7 @@ private slots:
         answer();
         QVERIFY(plant->OnAdd());
         QCOMPARE(shown, 2);
-        QCOMPARE(boxes.Boxes.size(), 1);
+        QCOMPARE(boxes.titledTexts().size(), 1);
         QCOMPARE(dbtest::readJson(db.base("ПС/Т-2/object.json")).value("OBJECT").toObject().value("Brand").toString(),
                  QString("ТМ-1000/10"));
     }
@@ -659,13 +659,13 @@ private slots:
         rig.panel->SetParams(&record, index, QString(), nullptr);
 
         QSignalSpy accepted(rig.frame.get(), &QDialog::accepted);
-        dbtest::TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         rig.frame->toolButton_Ok->click();
         if (message.isEmpty()) {
-            QCOMPARE(boxes.Boxes, QStringList());
+            QCOMPARE(boxes.titledTexts(), QStringList());
             QCOMPARE(accepted.count(), 1);
         } else {
-            QCOMPARE(boxes.Boxes, QStringList{message});
+            QCOMPARE(boxes.titledTexts(), QStringList{message});
             QCOMPARE(accepted.count(), 0);
         }
     }
@@ -683,9 +683,9 @@ private slots:
         rig.panel->SetParams(&record, "Т-1", QString(), nullptr);
         QCOMPARE(Changer(rig.form, "MV"), 0);
         QSignalSpy accepted(rig.frame.get(), &QDialog::accepted);
-        dbtest::TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         rig.panel->TestAndAccept();
-        QCOMPARE(boxes.Boxes, QStringList());
+        QCOMPARE(boxes.titledTexts(), QStringList());
         QCOMPARE(accepted.count(), 1);
         QCOMPARE(rig.read().OLTC, -1);
     }

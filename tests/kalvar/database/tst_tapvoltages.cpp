@@ -228,10 +228,10 @@ private slots:
         rig.panel->SetParams("СН", 2, count, nominal, unom, zeros.data());
         rig.spin("doubleSpinBoxVoltage1")->setValue(first);
         rig.spin("doubleSpinBoxVoltageN")->setValue(last);
-        dbtest::TBoxCloser boxes;
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
         rig.click("pushButtonCalcByVoltage");
 
-        QVERIFY2(boxes.Boxes.isEmpty(), qPrintable(boxes.Boxes.join("; ")));
+        QVERIFY2(boxes.titledTexts().isEmpty(), qPrintable(boxes.titledTexts().join("; ")));
         compareCells(rig.read(count), expected, 1e-6);
         QCOMPARE(rig.spin("doubleSpinBoxPercent")->value(), percent);
     }
@@ -259,9 +259,9 @@ private slots:
         for (const TCase& c : cases) {
             rig.spin("doubleSpinBoxVoltage1")->setValue(c.first);
             rig.spin("doubleSpinBoxVoltageN")->setValue(c.last);
-            dbtest::TBoxCloser boxes;
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Ok));
             rig.click("pushButtonCalcByVoltage");
-            QCOMPARE(boxes.Boxes, QStringList{c.text});
+            QCOMPARE(boxes.titledTexts(), QStringList{c.text});
             compareCells(rig.cells(), {10500, 10250, 10000, 9750, 9500}, 0);
             QCOMPARE(rig.spin("doubleSpinBoxPercent")->value(), 2.0);
         }

@@ -1,0 +1,282 @@
+#include "ReportText.h"
+
+#include "MeasurementSettings.h"
+#include "MessageBoxes.h"
+#include "ResultVocabulary.h"
+#include "Settings.h"
+#include "database/DBLevel.h"
+#include "database/ObjectLevel.h"
+#include "database/TestLevel.h"
+#include "DeviceStructs.h"
+
+#include <QAbstractItemModel>
+#include <QLocale>
+#include <QMessageBox>
+
+QString ReportText;
+QString ReportData;
+QString ReportTable;
+QString ReportTable2;
+QString ReportHtml;
+TTestLevel* ReportTest = nullptr;
+TMeasurementResultsAddStruct* ReportAddResults = nullptr;
+
+namespace {
+
+// Templates are kept readable and stripped of their layout before use.
+const QString DarNormTemplate = QStringLiteral(
+    "\n\t\t\t<p>Коэффициент увлажнения DAR (R60/R15):</p>"
+    "\n\t\t\t<p style=\"margin-left: 30px;\">"
+    "\n\t\t\t\t● менее %1 - предаварийный уровень<BR>"
+    "\n\t\t\t\t● от %1 до %2 - удовлетворительный уровень<BR>"
+    "\n\t\t\t\t● более %2 - нормальный уровень"
+    "\n\t\t\t</p>");
+
+const QString PiNormTemplate = QStringLiteral(
+    "\n\t\t\t<p>Коэффициент старения PI (R600/R60):</p>"
+    "\n\t\t\t<p style=\"margin-left: 30px;\">"
+    "\n\t\t\t\t● менее %1 - предаварийный уровень<BR>"
+    "\n\t\t\t\t● от %1 до %2 - удовлетворительный уровень<BR>"
+    "\n\t\t\t\t● более %2 - нормальный уровень<BR>"
+    "\n\t\t\t</p>");
+
+// Header templates: A method as title with plant and object, B method as
+// subtitle, C and D the free measurement with and without them.
+const QString HeaderA = QStringLiteral(
+    "\n\t\t\t<div align=\"center\">\n\t\t\t\t<p class=\"h1\">%1</p>"
+    "\n\t\t\t\t<p class=\"h2\">Предприятие: %2</p>\n\t\t\t\t<p class=\"h2\">Трансформатор: %3</p>"
+    "\n\t\t\t</div>\n\t\t\t<p>&nbsp;</p>\n\t\t\t<p><b>1. Условия проведения измерений</b></p>"
+    "\n\t\t\t<p>&nbsp;</p>\n\t\t\t<table class=\"no-border\">"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Дата проведения измерений:</td><td class=\"no-border-td\">%4</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Температура окружающей среды:</td><td class=\"no-border-td\">%5 °C</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Температура масла в баке:</td><td class=\"no-border-td\">%6 °C</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Испытательное напряжение:</td><td class=\"no-border-td\">%7 В</td></tr>"
+    "\n\t\t");
+
+const QString HeaderB = QStringLiteral(
+    "\n\t\t\t<div align=\"center\">\n\t\t\t\t<p class=\"h2\">%1</p>\n\t\t\t</div>"
+    "\n\t\t\t<p>&nbsp;</p>\n\t\t\t<p><b>1. Условия проведения измерения</b></p>"
+    "\n\t\t\t<p>&nbsp;</p>\n\t\t\t<table class=\"no-border\">"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Дата проведения измерений:</td><td class=\"no-border-td\">%2</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Температура окружающей среды:</td><td class=\"no-border-td\">%3 °C</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Температура масла в баке:</td><td class=\"no-border-td\">%4 °C</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Испытательное напряжение:</td><td class=\"no-border-td\">%5 В</td></tr>"
+    "\n\t\t");
+
+const QString HeaderC = QStringLiteral(
+    "\n\t\t\t<div align=\"center\">\n\t\t\t\t<p class=\"h1\">Свободное измерение</p>"
+    "\n\t\t\t\t<p class=\"h2\">%1</p>"
+    "\n\t\t\t\t<p class=\"h2\">Предприятие: %2</p>\n\t\t\t\t<p class=\"h2\">Трансформатор: %3</p>"
+    "\n\t\t\t</div>\n\t\t\t<p>&nbsp;</p>\n\t\t\t<p><b>1. Условия проведения измерения</b></p>"
+    "\n\t\t\t<p>&nbsp;</p>\n\t\t\t<table class=\"no-border\">"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Дата проведения измерений:</td><td class=\"no-border-td\">%4</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Температура окружающей среды:</td><td class=\"no-border-td\">%5 °C</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Температура масла в баке:</td><td class=\"no-border-td\">%6 °C</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Испытательное напряжение:</td><td class=\"no-border-td\">%7 В</td></tr>"
+    "\n\t\t");
+
+const QString HeaderD = QStringLiteral(
+    "\n\t\t\t<div align=\"center\">\n\t\t\t\t<p class=\"h1\">Свободное измерение</p>"
+    "\n\t\t\t\t<p class=\"h2\">%1</p>\n\t\t\t</div>"
+    "\n\t\t\t<p>&nbsp;</p>\n\t\t\t<p><b>1. Условия проведения измерения</b></p>"
+    "\n\t\t\t<p>&nbsp;</p>\n\t\t\t<table class=\"no-border\">"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Дата проведения измерений:</td><td class=\"no-border-td\">%2</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Температура окружающей среды:</td><td class=\"no-border-td\">%3 °C</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Температура масла в баке:</td><td class=\"no-border-td\">%4 °C</td></tr>"
+    "\n\t\t\t\t<tr><td class=\"no-border-td\">Испытательное напряжение:</td><td class=\"no-border-td\">%5 В</td></tr>"
+    "\n\t\t");
+
+const QString& HeaderTemplate(bool free, bool complexSection)
+{
+    if (complexSection)
+        return free ? HeaderD : HeaderB;
+    return free ? HeaderC : HeaderA;
+}
+
+QString CellTemplate(int code)
+{
+    switch (code) {
+    case ReportNotJudged: return QStringLiteral("<td><p>%1</p></td>");
+    case ReportPass: return QStringLiteral("<td><p style=\"color: green;\">%1</p></td>");
+    case ReportWarning: return QStringLiteral("<td><p style=\"color: yellow;\">%1 !</p></td>");
+    case ReportFail: return QStringLiteral("<td><p style=\"color: red;\">%1 !</p></td>");
+    default: return QString();
+    }
+}
+
+void ReportBuildError()
+{
+    ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"), QStringLiteral("Ошибка формирования отчета"),
+                   QStringLiteral("OK"));
+}
+
+QString Threshold(double value)
+{
+    return NumberLocale.toString(value, 'f', 2);
+}
+
+} // namespace
+
+QString ReportEscape(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString ReportStripped(const QString& text)
+{
+    QString result = text;
+    result.remove(QLatin1Char('\t'));
+    result.remove(QLatin1Char('\n'));
+    return result;
+}
+
+QString ReportNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+void AddReportRow(const QString& label, const QString& value)
+{
+    ReportText += QStringLiteral("<tr><td class=\"no-border-td\">%1</td><td class=\"no-border-td\">%2</td></tr>")
+                      .arg(label, value);
+}
+
+void AddReportHeading(const QString& title)
+{
+    ReportText += QStringLiteral("<p>&nbsp;</p><p><b>%1</b></p>").arg(title);
+}
+
+void AddReportSpace()
+{
+    ReportText += QStringLiteral("<p>&nbsp;</p>");
+}
+
+void AddReportPicture(const QString& title, const QString& imageName)
+{
+    ReportText += QStringLiteral("<p><b>%1</b></p><p align=\"center\"><img src=\"%2\"/></p><p>&nbsp;</p>")
+                      .arg(title, imageName);
+}
+
+void AddReportDataMarker()
+{
+    ReportText += QStringLiteral("{DATA}");
+}
+
+void EndReportTable()
+{
+    ReportText += QStringLiteral("</table>");
+}
+
+void AddReportParagraph(const QString& text)
+{
+    ReportText += QStringLiteral("<p>%1</p>").arg(text);
+}
+
+void BeginReportTable(QString& target, const QString& title)
+{
+    target = ReportStripped(QStringLiteral("\n\t\t\t<p>&nbsp;</p>\n\t\t\t<p><b>%1</b></p>\n\t\t\t<p>&nbsp;</p>"
+                                           "\n\t\t\t<table border=\"1\" width=\"100%\">\n\t\t\t<tbody>\n\t\t"))
+                 .arg(title);
+}
+
+void AddReportCells(QString& target, const QStringList& texts, const QList<int>& codes, bool close)
+{
+    if (texts.size() != codes.size()) {
+        ReportBuildError();
+        return;
+    }
+    QString row = QStringLiteral("<tr>");
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString cell = CellTemplate(codes[i]);
+        if (!cell.isEmpty())
+            row += cell.arg(texts[i]);
+    }
+    row += QStringLiteral("</tr>");
+    target += row;
+    if (close)
+        target += QStringLiteral("</tbody></table><p>&nbsp;</p>");
+}
+
+void AddReportList(QString& target, const QStringList& texts, bool close)
+{
+    AddReportCells(target, texts, QList<int>(texts.size(), ReportNotJudged), close);
+}
+
+void AddReportHeader(QString& target, const QStringList& texts, const QList<int>& spans)
+{
+    if (texts.size() != spans.size()) {
+        ReportBuildError();
+        return;
+    }
+    QString row = QStringLiteral("<tr>");
+    for (int i = 0; i < texts.size(); ++i)
+        row += QStringLiteral("<th colspan=%2><b>%3</b></th>").arg(QString::number(spans[i]), texts[i]);
+    target += row + QStringLiteral("</tr>");
+}
+
+void AddReportModel(const QAbstractItemModel* model)
+{
+    if (!model)
+        return;
+    const int rows = model->rowCount(QModelIndex());
+    const int columns = model->columnCount(QModelIndex());
+    for (int row = 1; row < rows; ++row) {
+        QStringList texts;
+        for (int column = 0; column < columns; ++column)
+            texts << model->data(model->index(row, column), Qt::DisplayRole).toString();
+        AddReportList(ReportData, texts, row == rows - 1);
+    }
+}
+
+void AddReportDarNorm(const TMeasurementSettingsStruct& settings)
+{
+    ReportText += ReportStripped(DarNormTemplate).arg(Threshold(settings.DAR[0]), Threshold(settings.DAR[1]));
+}
+
+void AddReportPiNorm(const TMeasurementSettingsStruct& settings)
+{
+    ReportText += ReportStripped(PiNormTemplate).arg(Threshold(settings.PI[0]), Threshold(settings.PI[1]));
+}
+
+void ReportHeaderText(const QString& methodName, const QString& plantName, const QString& objectText,
+                      const TMeasurementResultsAddStruct& additions, int testVoltage, bool free, bool complexSection)
+{
+    QString pattern = HeaderTemplate(free, complexSection);
+    if (!UserSettings.IsFactory) {
+        pattern.remove(QStringLiteral("Предприятие: "));
+        pattern.remove(QStringLiteral("Трансформатор: "));
+    }
+    const QString date = NumberLocale.toString(additions.Add_DateTime, QLocale::ShortFormat);
+    const QString air = ReportNumber(additions.Add_TempAir);
+    const QString tank = ReportNumber(additions.Add_TempObj);
+    const QString voltage = QString::number(testVoltage);
+    const QString method = ReportEscape(methodName);
+    // One substitution: text that looks like a placeholder stays as it is.
+    if (complexSection)
+        ReportText = pattern.arg(method, date, air, tank, voltage);
+    else
+        ReportText = pattern.arg(method, ReportEscape(plantName), ReportEscape(objectText), date, air, tank, voltage);
+    ReportText = ReportStripped(ReportText);
+}
+
+void ReportHeader(TObjectLevel* object, TTestLevel* test, TMeasurementResultsAddStruct* additions, bool free,
+                  bool complexSection)
+{
+    ReportAddResults = additions;
+    ReportTest = test;
+
+    QString plant;
+    QString objectText;
+    if (object) {
+        const QStringList parts = object->DisplayPath().split(TDBLevel::PathSeparator);
+        if (parts.size() >= 2)
+            plant = parts[parts.size() - 2];
+        objectText = object->Name() + QStringLiteral(", ") + object->Brand;
+        if (!object->FactoryNumber.isEmpty())
+            objectText += QStringLiteral(", №") + object->FactoryNumber;
+    }
+    const int kind = test ? (free ? test->TestModeFree : test->TestMode) : 0;
+    const TMeasurementResultsAddStruct none;
+    ReportHeaderText(MethodText(kind), plant, objectText, additions ? *additions : none, test ? test->TestV : 0, free,
+                     complexSection);
+}

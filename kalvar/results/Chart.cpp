@@ -1,0 +1,53 @@
+#include "Chart.h"
+
+#include <QMouseEvent>
+
+Chart::Chart(QGraphicsItem* parent, Qt::WindowFlags flags)
+    : QChart(QChart::ChartTypeCartesian, parent, flags)
+{
+}
+
+Chart::~Chart() = default;
+
+ChartView::ChartView(QChart* chart, QWidget* parent)
+    : QChartView(chart, parent)
+{
+    setRubberBand(QChartView::NoRubberBand);
+}
+
+ChartView::~ChartView() = default;
+
+void ChartView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        if (chart())
+            chart()->zoomReset();
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void ChartView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (chart())
+            chart()->zoomReset();
+        event->accept();
+        return;
+    }
+    QChartView::mouseDoubleClickEvent(event);
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QChartView::mouseMoveEvent(event);
+}

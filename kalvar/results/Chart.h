@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+
+// A Cartesian chart of the result windows.
+class Chart : public QChart
+{
+    Q_OBJECT
+
+public:
+    explicit Chart(QGraphicsItem* parent = nullptr, Qt::WindowFlags flags = {});
+    ~Chart() override;
+};
+
+// The view of a result chart: no rubber band; a double tap or a middle
+// click resets the zoom; right-button input goes nowhere. The view owns
+// the chart it shows.
+class ChartView : public QChartView
+{
+    Q_OBJECT
+
+public:
+    ChartView(QChart* chart, QWidget* parent = nullptr);
+    ~ChartView() override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};

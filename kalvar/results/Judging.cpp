@@ -1,0 +1,421 @@
+#include "Judging.h"
+
+#include "DeviceStructs.h"
+#include "MeasurementSettings.h"
+#include "Settings.h"
+#include "database/ObjectParams.h"
+#include "reports/ReportText.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+// ---- Rules -------------------------------------------------------------
+
+double TgDeviation(double referencePercent, double tg, bool tgPercent)
+{
+    return tgPercent ? tg - referencePercent : tg - referencePercent / 100.0;
+}
+
+double TgLimitShown(double limitPercent, bool tgPercent)
+{
+    return tgPercent ? limitPercent : limitPercent / 100.0;
+}
+
+bool TgWithinLimit(double deltaTg, double limitPercent, bool tgPercent)
+{
+    return deltaTg < TgLimitShown(limitPercent, tgPercent);
+}
+
+double CapDeviation(double reference, double capacitance)
+{
+    if (reference == 0.0)
+        return 0.0;
+    return (capacitance - reference) / reference * 100.0;
+}
+
+bool CapWithinLimit(double deltaC, double limitPercent)
+{
+    return std::fabs(deltaC) < limitPercent;
+}
+
+bool CapWithinMean(double deltaC)
+{
+    return std::fabs(deltaC) < MeanCapLimit;
+}
+
+double CoefficientDeviation(double k, double meanK)
+{
+    if (k == 0.0)
+        return 0.0;
+    return std::fabs(k - meanK) / k * 100.0;
+}
+
+bool K2WithinLimit(double deltaK2, double dk2)
+{
+    return deltaK2 <= dk2;
+}
+
+bool ResistanceWithinLimit(double ohms, double rIsolMOhm)
+{
+    return ohms > rIsolMOhm * 1e6;
+}
+
+int AbsorptionBand(double value, double lower, double upper)
+{
+    if (std::isnan(value) || value < lower)
+        return AbsorptionRed;
+    if (value < upper)
+        return AbsorptionYellow;
+    return AbsorptionGreen;
+}
+
+int AbsorptionReportCode(double value, double lower, double upper)
+{
+    switch (AbsorptionBand(value, lower, upper)) {
+    case AbsorptionRed: return ReportFail;
+    case AbsorptionYellow: return ReportWarning;
+    default: return ReportPass;
+    }
+}
+
+QColor ResultCellColor(int code)
+{
+    switch (code) {
+    case ReportPass: return QColor(Qt::darkGreen);
+    case ReportWarning: return QColor(Qt::darkYellow);
+    case ReportFail: return QColor(Qt::red);
+    default: return QColor();
+    }
+}
+
+// ---- Captions and titles -----------------------------------------------
+
+TPassportSide PassportSide(const TObjectParams& passport, int windings)
+{
+    TPassportSide side;
+    switch (windings) {
+    case 1:
+        side.Types = passport.InputBrandsM;
+        side.Tg = passport.BaseTgM;
+        side.Cap = passport.BaseCapM;
+        break;
+    case 2:
+        side.Types = passport.InputBrandsL;
+        side.Tg = passport.BaseTgL;
+        side.Cap = passport.BaseCapL;
+        break;
+    default:
+        side.Types = passport.InputBrandsH;
+        side.Tg = passport.BaseTgH;
+        side.Cap = passport.BaseCapH;
+        break;
+    }
+    return side;
+}
+
+QString ChannelCaption(int testMode, const std::array<QString, 3>& types, unsigned channel)
+{
+    if (testMode == 52)
+        return QStringLiteral("Канал %1").arg(channel + 1);
+    if (channel > 2)
+        return QStringLiteral("Ошибка");
+    static const char* const letters[3] = {"A", "B", "C"};
+    const QString letter = QLatin1String(letters[channel]);
+    if (types[0].isEmpty())
+        return letter + QStringLiteral("   ");
+    return letter + QStringLiteral(" / ") + types[channel].left(15);
+}
+
+bool IsWindingKind(int testMode)
+{
+    return testMode >= 47 && testMode <= 50;
+}
+
+TResultTitles ResultTitles(int testMode, bool isC2, const QString& windingCaption)
+{
+    TResultTitles titles;
+    if (IsWindingKind(testMode)) {
+        titles.Noun = windingCaption.contains(QLatin1Char('-')) ? QStringLiteral("участка изоляции")
+                                                                : QStringLiteral("изоляции обмотки");
+        titles.First = QStringLiteral("Обмотка /\nучасток изоляции");
+        titles.Deviation = QStringLiteral("Отклонения параметров");
+        titles.Cap = QStringLiteral("C, пФ");
+        titles.CapDeviation = QStringLiteral("δC, %");
+        return titles;
+    }
+    titles.Noun = QStringLiteral("вводов");
+    titles.First = QStringLiteral("Фаза / Ввод");
+    titles.Deviation = QStringLiteral("Отклонения параметров вводов");
+    titles.Cap = isC2 ? QStringLiteral("C2, пФ") : QStringLiteral("C1, пФ");
+    titles.CapDeviation = isC2 ? QStringLiteral("δC2, %") : QStringLiteral("δC1, %");
+    return titles;
+}
+
+// ---- Cell texts ----------------------------------------------------------
+
+QString ResultValueText(double value, int decimals)
+{
+    if (value == 0.0)
+        return QStringLiteral("-");
+    return NumberLocale.toString(value, 'f', decimals);
+}
+
+QString ResultSignedText(double value, int decimals, bool hasResults)
+{
+    if (!hasResults)
+        return QStringLiteral("-");
+    const QString text = NumberLocale.toString(value, 'f', decimals);
+    return value > 0.0 ? QStringLiteral("+") + text : text;
+}
+
+// ---- Group 1 -------------------------------------------------------------
+
+namespace {
+
+const QString PhaseIcons[3] = {QStringLiteral(":/images/phase_a.png"), QStringLiteral(":/images/phase_b.png"),
+                               QStringLiteral(":/images/phase_c.png")};
+
+QString TgTitle(bool tgPercent)
+{
+    return tgPercent ? QStringLiteral("tg δ, %") : QStringLiteral("tg δ");
+}
+
+// The Δtg and δC limits of the settings for the side.
+double SettingsTgLimit(const TMeasurementSettingsStruct& s, int side, unsigned c)
+{
+    return side == 1 ? s.BaseTgM[c] : side == 2 ? s.BaseTgL[c] : s.BaseTgH[c];
+}
+
+double SettingsCapLimit(const TMeasurementSettingsStruct& s, int side, unsigned c)
+{
+    return side == 1 ? s.BaseCapM[c] : side == 2 ? s.BaseCapL[c] : s.BaseCapH[c];
+}
+
+} // namespace
+
+void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
+{
+    out = TGroup1Output();
+    if (!in.Settings || !in.Results)
+        return;
+    const TMeasurementSettingsStruct& settings = *in.Settings;
+    const TMeasurementResultsStruct& results = *in.Results;
+    const bool windings = IsWindingKind(settings.TestMode);
+    const bool judged = settings.NormIndex != 0 && in.HasResults;
+    const int tgDecimals = in.TgPercent ? 3 : 5;
+    const QString tgTitle = TgTitle(in.TgPercent);
+    const QString deltaTgTitle = QStringLiteral("Δ") + tgTitle;
+
+    out.Titles = ResultTitles(settings.TestMode, settings.IsC2, in.WindingCaption);
+    const TResultTitles& t = out.Titles;
+    out.CapColumnTitle = t.Cap;
+    out.ColumnCount = windings ? 6 : 8;
+    out.SectionWidth = windings ? 110 : 80;
+
+    const int side = settings.Windings < 0 ? 0 : settings.Windings;
+    out.WindingsReset = settings.Windings < 0;
+
+    out.FrequencyText = NumberLocale.toString(settings.StartFreq, 'f', 1) + QStringLiteral(" ± ") +
+                        NumberLocale.toString(settings.StepFreq, 'f', 1) + QStringLiteral(" Гц");
+    out.DataLabel = QStringLiteral("Результаты измерения параметров ") + t.Noun + QStringLiteral(" на частоте ") +
+                    out.FrequencyText;
+
+    // Screen header.
+    out.Header = {
+        {0, 0, 3, 1, t.First},
+        {0, 1, 3, 1, QStringLiteral("I, мкА")},
+        {0, 2, 2, 2, QStringLiteral("Расчетные\nзначения")},
+        {2, 2, 1, 1, tgTitle},
+        {2, 3, 1, 1, t.Cap},
+        {0, 4, 1, windings ? 2 : 4, t.Deviation},
+        {1, 4, 1, 2, QStringLiteral("От установленной\nнормы")},
+        {2, 4, 1, 1, deltaTgTitle},
+        {2, 5, 1, 1, t.CapDeviation},
+    };
+    if (!windings) {
+        out.Header.push_back({1, 6, 1, 2, QStringLiteral("От среднего\nзначения")});
+        out.Header.push_back({2, 6, 1, 1, deltaTgTitle});
+        out.Header.push_back({2, 7, 1, 1, t.CapDeviation});
+    }
+
+    // Report: the rest of the conditions, the scheme and the table head.
+    AddReportRow(QStringLiteral("Частота испытательного напряжения:"), out.FrequencyText);
+    if (!in.Comment.isEmpty())
+        AddReportRow(QStringLiteral("Примечание к измерению:"), ReportEscape(in.Comment));
+    EndReportTable();
+    AddReportSpace();
+    AddReportPicture(QStringLiteral("2. Схема измерений"), QStringLiteral("scheme.png"));
+    BeginReportTable(ReportTable, QStringLiteral("3. Результаты проведения измерений"));
+    const QString& first = t.First;
+    if (windings) {
+        AddReportHeader(ReportTable, {first, QStringLiteral("I, мкА"), QStringLiteral("Расчетные<br>значения"),
+                                      t.Deviation},
+                        {1, 1, 2, 2});
+        AddReportHeader(ReportTable, {QString(), QString(), QString(), QStringLiteral("От установленной<br>нормы")},
+                        {1, 1, 2, 2});
+        AddReportHeader(ReportTable, {QString(), QString(), tgTitle, t.Cap, deltaTgTitle, t.CapDeviation},
+                        {1, 1, 1, 1, 1, 1});
+    } else {
+        AddReportHeader(ReportTable, {first, QStringLiteral("I, мкА"), QStringLiteral("Расчетные<br>значения"),
+                                      t.Deviation},
+                        {1, 1, 2, 4});
+        AddReportHeader(ReportTable, {QString(), QString(), QString(), QStringLiteral("От установленной<br>нормы"),
+                                      QStringLiteral("От среднего<br>значения")},
+                        {1, 1, 2, 2, 2});
+        AddReportHeader(ReportTable, {QString(), QString(), tgTitle, t.Cap, deltaTgTitle, t.CapDeviation,
+                                      deltaTgTitle, t.CapDeviation},
+                        {1, 1, 1, 1, 1, 1, 1, 1});
+    }
+
+    auto shownTg = [&](unsigned c) {
+        const double tg = in.Clearing ? 0.0 : results.Channel[c][TMeasurementResultsStruct::RecTg].Val;
+        if (in.Reduce)
+            return in.Reduce(tg);
+        return in.TgPercent ? tg * 100.0 : tg;
+    };
+    auto capacitance = [&](unsigned c) {
+        return in.Clearing ? 0.0 : results.Channel[c][TMeasurementResultsStruct::RecCapacitance].Val;
+    };
+    auto current = [&](unsigned c) {
+        return in.Clearing ? 0.0 : results.Channel[c][TMeasurementResultsStruct::RecCurrent].Val;
+    };
+
+    // Means over the listed channels.
+    std::vector<unsigned> channels;
+    for (unsigned c : in.Phases)
+        if (c < 3)
+            channels.push_back(c);
+    double meanTg = 0.0;
+    double meanCap = 0.0;
+    for (unsigned c : channels) {
+        meanTg += shownTg(c);
+        meanCap += capacitance(c);
+    }
+    if (!channels.empty()) {
+        meanTg /= double(channels.size());
+        meanCap /= double(channels.size());
+    }
+
+    auto judge = [&](bool pass) {
+        if (!judged)
+            return int(ReportNotJudged);
+        return pass ? int(ReportPass) : int(ReportFail);
+    };
+
+    for (size_t r = 0; r < channels.size(); ++r) {
+        const unsigned c = channels[r];
+        TResultRow row;
+        row.Channel = c;
+        const QString caption = windings ? in.WindingCaption : ChannelCaption(settings.TestMode, in.Passport.Types, c);
+        row.Icon = windings ? QString() : PhaseIcons[c];
+        row.Cells.resize(size_t(out.ColumnCount));
+        row.Cells[0].Text = caption;
+
+        const double tg = shownTg(c);
+        const double cap = capacitance(c);
+        row.Cells[1].Text = ResultValueText(current(c), 3);
+        row.Cells[2].Text = ResultValueText(tg, tgDecimals);
+        row.Cells[3].Text = ResultValueText(cap, 1);
+
+        // Against the passport and the limits of the test.
+        if (settings.NormIndex == 0) {
+            row.Cells[4].Text = QStringLiteral("-");
+            row.Cells[5].Text = QStringLiteral("-");
+        } else {
+            const double limitTg = SettingsTgLimit(settings, side, c);
+            const double limitCap = SettingsCapLimit(settings, side, c);
+            const QString reportCaption = windings ? QString() : ReportEscape(caption);
+            if (in.Passport.Tg[c] == 0.0) {
+                row.Cells[4].Text = QStringLiteral("-");
+            } else {
+                const double deltaTg = in.HasResults ? TgDeviation(in.Passport.Tg[c], tg, in.TgPercent) : 0.0;
+                row.Cells[4].Text = ResultSignedText(deltaTg, tgDecimals, in.HasResults);
+                row.Cells[4].Code = judge(TgWithinLimit(deltaTg, limitTg, in.TgPercent));
+                if (row.Cells[4].Code == ReportFail) {
+                    out.Passed = false;
+                    const QString limit = NumberLocale.toString(limitTg, 'f', 3);
+                    out.ConclusionLines +=
+                        windings ? QStringLiteral("Обнаружено превышение tg δ от установленной нормы %1%<BR>").arg(limit)
+                                 : QStringLiteral("По каналу \"%1\" обнаружено превышение tg δ от установленной "
+                                                  "нормы %2%<BR>")
+                                       .arg(reportCaption, limit);
+                }
+            }
+            if (in.Passport.Cap[c] == 0.0) {
+                row.Cells[5].Text = QStringLiteral("-");
+            } else {
+                const double deltaC = in.HasResults ? CapDeviation(in.Passport.Cap[c], cap) : 0.0;
+                row.Cells[5].Text = ResultSignedText(deltaC, 2, in.HasResults);
+                row.Cells[5].Code = judge(CapWithinLimit(deltaC, limitCap));
+                if (row.Cells[5].Code == ReportFail) {
+                    out.Passed = false;
+                    const QString limit = NumberLocale.toString(limitCap, 'f', 3);
+                    QString name = t.Cap;
+                    name.remove(QStringLiteral(", пФ"));
+                    out.ConclusionLines +=
+                        windings ? QStringLiteral("Обнаружено превышение %1 от установленной нормы %2%<BR>")
+                                       .arg(name, limit)
+                                 : QStringLiteral("По каналу \"%1\" обнаружено превышение %2 от установленной "
+                                                  "нормы %3%<BR>")
+                                       .arg(reportCaption, name, limit);
+                }
+            }
+        }
+
+        // Against the mean of the phases (bushings): the tg deviation is
+        // shown signed and not judged, the capacitance within 1 %.
+        if (!windings) {
+            if (channels.size() < 2) {
+                row.Cells[6].Text = QStringLiteral("-");
+                row.Cells[7].Text = QStringLiteral("-");
+            } else {
+                const double deltaTg = in.HasResults ? tg - meanTg : 0.0;
+                const double deltaC = in.HasResults ? CapDeviation(meanCap, cap) : 0.0;
+                row.Cells[6].Text = ResultSignedText(deltaTg, tgDecimals, in.HasResults);
+                row.Cells[7].Text = ResultSignedText(deltaC, 2, in.HasResults);
+                row.Cells[7].Code = judge(CapWithinMean(deltaC));
+            }
+        }
+
+        QStringList texts;
+        QList<int> codes;
+        for (size_t i = 0; i < row.Cells.size(); ++i) {
+            texts << (i == 0 ? ReportEscape(row.Cells[i].Text) : row.Cells[i].Text);
+            codes << row.Cells[i].Code;
+        }
+        AddReportCells(ReportTable, texts, codes, r + 1 == channels.size());
+        out.Rows.push_back(row);
+    }
+    ReportText += ReportTable;
+
+    // Norms.
+    if (settings.NormIndex == 0) {
+        AddReportHeading(QStringLiteral("4. Нормы не установлены"));
+    } else {
+        BeginReportTable(ReportTable2, QStringLiteral("4. Установленные нормы"));
+        AddReportHeader(ReportTable2, {first, QStringLiteral("Δtg δ, %"), t.CapDeviation}, {1, 1, 1});
+        for (size_t r = 0; r < channels.size(); ++r) {
+            const unsigned c = channels[r];
+            const QString caption =
+                windings ? QString() : ReportEscape(ChannelCaption(settings.TestMode, in.Passport.Types, c));
+            AddReportList(ReportTable2,
+                          {caption, NumberLocale.toString(SettingsTgLimit(settings, side, c), 'f', 3),
+                           NumberLocale.toString(SettingsCapLimit(settings, side, c), 'f', 0)},
+                          r + 1 == channels.size());
+        }
+        ReportText += ReportTable2;
+    }
+
+    // Conclusion.
+    if (settings.NormIndex == 0)
+        out.Conclusion = QStringLiteral("Параметры не нормированы");
+    else if (out.Passed)
+        out.Conclusion = QStringLiteral("Полученные значения не превышают установленных норм.");
+    else
+        out.Conclusion = QStringLiteral("На основании анализа частотных зависимостей параметров вводов:<BR><BR>") +
+                         out.ConclusionLines;
+    AddReportHeading(QStringLiteral("5. Заключение"));
+    AddReportSpace();
+    AddReportParagraph(out.Conclusion);
+}

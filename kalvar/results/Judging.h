@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class TMeasurementSettingsStruct;
+class TMeasurementResultsStruct;
+class TObjectParams;
+
+// Judging of measured values against the norms of the test settings and
+// the nameplate values of the object's passport. Plain functions: values
+// in, values and codes out. Cell codes are the report colour codes
+// (0 not judged, 1 within the norm, 2 warning, 3 outside the norm).
+
+// ---- Rules -------------------------------------------------------------
+
+// Δtg in the unit shown: tg and the result are in % when tgPercent is set,
+// fractions otherwise; the reference is always a percentage.
+double TgDeviation(double referencePercent, double tg, bool tgPercent);
+// The Δtg limit (a percentage) in the unit shown.
+double TgLimitShown(double limitPercent, bool tgPercent);
+// Δtg against the nameplate passes below the limit (signed: a tg below the
+// reference always passes).
+bool TgWithinLimit(double deltaTg, double limitPercent, bool tgPercent);
+// δC in % of the reference; 0 when the reference is 0.
+double CapDeviation(double reference, double capacitance);
+// |δC| below the limit, in %.
+bool CapWithinLimit(double deltaC, double limitPercent);
+// |δC| from the mean of the phases below 1 %.
+constexpr double MeanCapLimit = 1.0;
+bool CapWithinMean(double deltaC);
+// (k - mean) / k in % with the sign of k, taken absolute in the numerator;
+// 0 when k is 0.
+double CoefficientDeviation(double k, double meanK);
+// ΔK2 at or below "DK2" passes.
+bool K2WithinLimit(double deltaK2, double dk2);
+// A resistance (ohms) passes above "RIsol" (MΩ).
+bool ResistanceWithinLimit(double ohms, double rIsolMOhm);
+
+// DAR/PI bands: below the lower threshold 0 (red, pre-failure), below the
+// upper one 1 (yellow, fair), else 2 (green, good); a value equal to a
+// threshold belongs to the higher band. A NaN is red.
+enum TAbsorptionBand : int { AbsorptionRed = 0, AbsorptionYellow = 1, AbsorptionGreen = 2 };
+int AbsorptionBand(double value, double lower, double upper);
+// Report code of a band: red 3, yellow 2, green 1.
+int AbsorptionReportCode(double value, double lower, double upper);
+
+// Screen text colour of a judged cell: dark green for 1, red for 3,
+// yellow for 2; invalid for 0 (leave the cell's colour as it is).
+QColor ResultCellColor(int code);
+
+// ---- Captions and titles -----------------------------------------------
+
+// Bushing types and nameplate values of one side of the passport.
+struct TPassportSide
+{
+    std::array<QString, 3> Types;    // bushing type of phase A, B, C
+    std::array<double, 3> Tg{};      // nameplate tg δ, %; 0: not given
+    std::array<double, 3> Cap{};     // nameplate capacitance, pF; 0: not given
+};
+// Side 0 H, 1 M, 2 L of the passport; a negative side is H.
+TPassportSide PassportSide(const TObjectParams& passport, int windings);
+
+// "A / <type>", "B / ...", "C / ..." (types cut to 15 characters); the bare
+// "A   " forms when phase A has no type; "Канал N" for the free
+// measurement; "Ошибка" for another channel.
+QString ChannelCaption(int testMode, const std::array<QString, 3>& types, unsigned channel);
+
+// True for the transformer-winding kinds 47..50.
+bool IsWindingKind(int testMode);
+
+// Titles of the common start of a result build.
+struct TResultTitles
+{
+    QString Noun;              // "вводов", "участка изоляции", "изоляции обмотки"
+    QString First;             // first column
+    QString Deviation;         // deviation group
+    QString Cap;               // capacitance column ("C1, пФ", ...)
+    QString CapDeviation;      // capacitance deviation ("δC1, %", ...)
+};
+// windingCaption: the winding-pair caption of the settings' "Scheme"
+// (used by the winding kinds only).
+TResultTitles ResultTitles(int testMode, bool isC2, const QString& windingCaption);
+
+// ---- Group 1: tg δ and capacitance at one frequency ----------------------
+
+// One header cell of the result table.
+struct THeaderCell
+{
+    int Row = 0;               // header row 0..2
+    int Column = 0;            // section
+    int RowSpan = 1;
+    int ColumnSpan = 1;
+    QString Text;
+};
+
+// One result cell: its text and its judging code.
+struct TResultCell
+{
+    QString Text;              // as shown (and as written to the report)
+    int Code = 0;              // 0..3; colour by ResultCellColor, none for 0
+};
+
+// One row of the result table: one listed channel.
+struct TResultRow
+{
+    unsigned Channel = 0;              // 0, 1, 2 for phase A, B, C
+    QString Icon;                      // phase picture of column 0; empty: none, caption centred
+    std::vector<TResultCell> Cells;    // columns 0..ColumnCount-1, column 0 the caption
+};
+
+struct TGroup1Input
+{
+    const TMeasurementSettingsStruct* Settings = nullptr; // window's settings (norms of the test)
+    const TMeasurementResultsStruct* Results = nullptr;   // window's results
+    TPassportSide Passport;                   // passport values of the side under test
+    std::vector<unsigned> Phases;             // listed channels in order A, B, C
+    bool TgPercent = false;                   // tg δ shown in % ("ShowTgPercent")
+    bool HasResults = false;                  // the window holds results
+    bool Clearing = false;                    // a new run blanks the table: values read as 0
+    QString WindingCaption;                   // winding-pair caption of "Scheme" (kinds 47..50)
+    QString Comment;                          // comment of a shown stored measurement, else empty
+    std::function<double(double)> Reduce;     // tg fraction -> shown unit; empty: ×100 or as is
+};
+
+struct TGroup1Output
+{
+    TResultTitles Titles;                     // titles of this build
+    QString CapColumnTitle;                   // capacitance title (chart axis)
+    QString DataLabel;                        // text of label_Data
+    QString FrequencyText;                    // "50.0 ± 0.5 Гц"
+    int ColumnCount = 0;                      // 8 bushings, 6 windings
+    std::vector<THeaderCell> Header;          // the three header rows of the result table
+    int SectionWidth = 0;                     // width of the fixed sections 1..ColumnCount-1
+    int RowHeight = 40;                       // header and table row height
+    std::vector<TResultRow> Rows;             // one per listed channel
+    bool Passed = true;                       // no value failed a norm of the conclusion
+    QString ConclusionLines;                  // the failure lines, each ending "<BR>"
+    QString Conclusion;                       // the paragraph of "5. Заключение"
+    bool WindingsReset = false;               // "Windings" was negative: store 0 in the settings
+};
+
+// Builds the group-1 tables and conclusion and appends the rows that close
+// the conditions table and report sections 2 to 5 to ReportText (the report
+// header must already be there); uses ReportTable and ReportTable2.
+void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out);
+
+// Text of a plain result cell: "-" for 0.
+QString ResultValueText(double value, int decimals);
+// Text of a signed result cell: "-" without results, "+" before a value
+// above 0, the plain value otherwise.
+QString ResultSignedText(double value, int decimals, bool hasResults);

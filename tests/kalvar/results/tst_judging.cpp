@@ -1,0 +1,509 @@
+// Judging of tg δ and capacitance results: the rules one by one and the
+// result table of one frequency against hand-computed cases.
+
+#include "DeviceStructs.h"
+#include "MeasurementSettings.h"
+#include "Settings.h"
+#include "database/ObjectParams.h"
+#include "reports/ReportText.h"
+#include "results/Judging.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Rec = TMeasurementResultsStruct;
+
+struct TPhase
+{
+    double tg;     // fraction
+    double cap;    // pF
+    double current;
+};
+
+// One channel per phase given; the others stay empty.
+void Fill(TMeasurementResultsStruct& results, const QList<QPair<unsigned, TPhase>>& phases)
+{
+    results.Clear();
+    for (const auto& p : phases) {
+        results.Channel[p.first][Rec::RecTg].Val = p.second.tg;
+        results.Channel[p.first][Rec::RecCapacitance].Val = p.second.cap;
+        results.Channel[p.first][Rec::RecCurrent].Val = p.second.current;
+    }
+}
+
+// A bushing test at 50 Hz, limits Δtg 0.1 % and δC 5 %, a passport of
+// tg 0.40 % and 300 pF on every phase.
+struct TCase
+{
+    TMeasurementSettingsStruct settings;
+    std::unique_ptr<TMeasurementResultsStruct> results = std::make_unique<TMeasurementResultsStruct>();
+    TGroup1Input in;
+    TGroup1Output out;
+
+    TCase()
+    {
+        settings.TestMode = 30;
+        settings.NormIndex = 1;
+        settings.Windings = 0;
+        settings.StartFreq = 50;
+        settings.StepFreq = 0.5;
+        settings.BaseTgH = {0.1, 0.1, 0.1};
+        settings.BaseCapH = {5, 5, 5};
+        in.Settings = &settings;
+        in.Results = results.get();
+        in.Passport.Types = {QStringLiteral("ГКТ-110"), QStringLiteral("ГКТ-110"), QStringLiteral("ГКТ-110")};
+        in.Passport.Tg = {0.40, 0.40, 0.40};
+        in.Passport.Cap = {300, 300, 300};
+        in.HasResults = true;
+    }
+
+    void build()
+    {
+        ReportText.clear();
+        BuildGroup1Results(in, out);
+    }
+
+    QStringList texts(int row) const
+    {
+        QStringList t;
+        for (const TResultCell& cell : out.Rows.at(size_t(row)).Cells)
+            t << cell.Text;
+        return t;
+    }
+    QList<int> codes(int row) const
+    {
+        QList<int> c;
+        for (const TResultCell& cell : out.Rows.at(size_t(row)).Cells)
+            c << cell.Code;
+        return c;
+    }
+};
+
+const QString Ok = QStringLiteral("Полученные значения не превышают установленных норм.");
+const QString TgLineA = QStringLiteral("По каналу \"A / ГКТ-110\" обнаружено превышение tg δ от установленной нормы 0.100%<BR>");
+
+} // namespace
+
+class tst_Judging : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        NumberLocale = QLocale::c();
+        NumberLocale.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+
+    void rules()
+    {
+        // Δtg: both display modes compare the same way.
+        QVERIFY(TgWithinLimit(TgDeviation(0.40, 0.45, true), 0.1, true));
+        QVERIFY(TgWithinLimit(TgDeviation(0.40, 0.0045, false), 0.1, false));
+        QVERIFY(!TgWithinLimit(TgDeviation(0.40, 0.52, true), 0.1, true));
+        QVERIFY(!TgWithinLimit(TgDeviation(0.40, 0.0052, false), 0.1, false));
+        QVERIFY(TgWithinLimit(TgDeviation(0.40, 0.0001, false), 0.1, false));
+        QCOMPARE(TgLimitShown(0.1, false), 0.001);
+
+        QCOMPARE(CapDeviation(0, 306), 0.0);
+        QCOMPARE(CapDeviation(300, 306), 2.0);
+        QVERIFY(!CapWithinLimit(5.0, 5.0));
+        QVERIFY(!CapWithinLimit(-5.0, 5.0));
+        QVERIFY(CapWithinLimit(-4.99, 5.0));
+        QVERIFY(!CapWithinMean(1.0));
+        QVERIFY(CapWithinMean(-0.99));
+
+        // Deviation of a line coefficient from the mean keeps the sign of k.
+        QCOMPARE(CoefficientDeviation(2e-5, 3e-5), 50.0);
+        QCOMPARE(qRound(CoefficientDeviation(4e-5, 3e-5)), 25);
+        QCOMPARE(qRound(CoefficientDeviation(-2e-5, 1e-5)), -150);
+        QCOMPARE(CoefficientDeviation(0, 1e-5), 0.0);
+        QVERIFY(!K2WithinLimit(50, 30));
+        QVERIFY(K2WithinLimit(30, 30));
+        QVERIFY(K2WithinLimit(-150, 30));
+
+        QVERIFY(!ResistanceWithinLimit(3000e6, 3000));
+        QVERIFY(ResistanceWithinLimit(3000.001e6, 3000));
+    }
+
+    void absorptionBands_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("band");
+        QTest::addColumn<int>("code");
+        // Thresholds 1.3 and 1.6.
+        QTest::newRow("below red") << 1.29 << 0 << 3;
+        QTest::newRow("at red") << 1.3 << 1 << 2;
+        QTest::newRow("between") << 1.45 << 1 << 2;
+        QTest::newRow("at yellow") << 1.6 << 2 << 1;
+        QTest::newRow("above") << 5.0 << 2 << 1;
+        QTest::newRow("negative") << -1.0 << 0 << 3;
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << 0 << 3;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 2 << 1;
+    }
+    void absorptionBands()
+    {
+        QFETCH(double, value);
+        QFETCH(int, band);
+        QFETCH(int, code);
+        QCOMPARE(AbsorptionBand(value, 1.3, 1.6), band);
+        QCOMPARE(AbsorptionReportCode(value, 1.3, 1.6), code);
+    }
+
+    void captions()
+    {
+        const std::array<QString, 3> types {QStringLiteral("ГКТ-110 12345678901234"), QStringLiteral("B-type"),
+                                            QString()};
+        QCOMPARE(ChannelCaption(30, types, 0), QStringLiteral("A / ГКТ-110 1234567"));
+        QCOMPARE(ChannelCaption(30, types, 1), QStringLiteral("B / B-type"));
+        QCOMPARE(ChannelCaption(30, types, 2), QStringLiteral("C / "));
+        QCOMPARE(ChannelCaption(30, types, 3), QStringLiteral("Ошибка"));
+        QCOMPARE(ChannelCaption(52, types, 1), QStringLiteral("Канал 2"));
+        const std::array<QString, 3> noA {QString(), QStringLiteral("x"), QStringLiteral("y")};
+        QCOMPARE(ChannelCaption(30, noA, 0), QStringLiteral("A   "));
+        QCOMPARE(ChannelCaption(30, noA, 1), QStringLiteral("B   "));
+        QCOMPARE(ChannelCaption(30, noA, 2), QStringLiteral("C   "));
+
+        QCOMPARE(ResultTitles(30, true, QString()).Cap, QStringLiteral("C2, пФ"));
+        QCOMPARE(ResultTitles(30, false, QString()).CapDeviation, QStringLiteral("δC1, %"));
+        QCOMPARE(ResultTitles(47, true, QStringLiteral("ВН-Бак")).Cap, QStringLiteral("C, пФ"));
+        QCOMPARE(ResultTitles(47, false, QStringLiteral("ВН-Бак")).Noun, QStringLiteral("участка изоляции"));
+        QCOMPARE(ResultTitles(47, false, QStringLiteral("ВН")).Noun, QStringLiteral("изоляции обмотки"));
+
+        TObjectParams passport;
+        passport.InputBrandsM = {QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3")};
+        passport.BaseTgM = {0.5, 0.6, 0.7};
+        passport.BaseCapM = {400, 410, 420};
+        const TPassportSide m = PassportSide(passport, 1);
+        QCOMPARE(m.Types[2], QStringLiteral("M3"));
+        QCOMPARE(m.Tg[1], 0.6);
+        QCOMPARE(m.Cap[0], 400.0);
+        QCOMPARE(PassportSide(passport, -1).Tg, passport.BaseTgH);
+    }
+
+    // One bushing phase against its passport in both tg display modes.
+    void onePhase_data()
+    {
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<double>("tg");
+        QTest::addColumn<double>("cap");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QString>("conclusion");
+
+        const QString fail = QStringLiteral("На основании анализа частотных зависимостей параметров вводов:<BR><BR>");
+        QTest::newRow("% within") << true << 0.0045 << 306.0
+                                  << QStringList {"A / ГКТ-110", "12.346", "0.450", "306.0", "+0.050", "+2.00", "-", "-"}
+                                  << QList<int> {0, 0, 0, 0, 1, 1, 0, 0} << Ok;
+        QTest::newRow("fraction within") << false << 0.0045 << 306.0
+                                         << QStringList {"A / ГКТ-110", "12.346", "0.00450", "306.0", "+0.00050",
+                                                         "+2.00", "-", "-"}
+                                         << QList<int> {0, 0, 0, 0, 1, 1, 0, 0} << Ok;
+        QTest::newRow("% tg over") << true << 0.0052 << 306.0
+                                   << QStringList {"A / ГКТ-110", "12.346", "0.520", "306.0", "+0.120", "+2.00", "-", "-"}
+                                   << QList<int> {0, 0, 0, 0, 3, 1, 0, 0} << fail + TgLineA;
+        QTest::newRow("fraction tg over") << false << 0.0052 << 306.0
+                                          << QStringList {"A / ГКТ-110", "12.346", "0.00520", "306.0", "+0.00120",
+                                                          "+2.00", "-", "-"}
+                                          << QList<int> {0, 0, 0, 0, 3, 1, 0, 0} << fail + TgLineA;
+        QTest::newRow("% tg far below") << true << 0.0001 << 294.0
+                                        << QStringList {"A / ГКТ-110", "12.346", "0.010", "294.0", "-0.390", "-2.00",
+                                                        "-", "-"}
+                                        << QList<int> {0, 0, 0, 0, 1, 1, 0, 0} << Ok;
+        QTest::newRow("δC at its limit") << true << 0.0045 << 315.0
+                                         << QStringList {"A / ГКТ-110", "12.346", "0.450", "315.0", "+0.050", "+5.00",
+                                                         "-", "-"}
+                                         << QList<int> {0, 0, 0, 0, 1, 3, 0, 0}
+                                         << fail + "По каналу \"A / ГКТ-110\" обнаружено превышение C1 от установленной "
+                                                   "нормы 5.000%<BR>";
+        QTest::newRow("both over, fraction") << false << 0.0060 << 280.0
+                                             << QStringList {"A / ГКТ-110", "12.346", "0.00600", "280.0", "+0.00200",
+                                                             "-6.67", "-", "-"}
+                                             << QList<int> {0, 0, 0, 0, 3, 3, 0, 0}
+                                             << fail + TgLineA
+                                                    + "По каналу \"A / ГКТ-110\" обнаружено превышение C1 от "
+                                                      "установленной нормы 5.000%<BR>";
+    }
+    void onePhase()
+    {
+        QFETCH(bool, percent);
+        QFETCH(double, tg);
+        QFETCH(double, cap);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, codes);
+        QFETCH(QString, conclusion);
+
+        TCase c;
+        c.in.TgPercent = percent;
+        c.in.Phases = {0};
+        Fill(*c.results, {{0, {tg, cap, 12.3456}}});
+        c.build();
+        QCOMPARE(c.out.Rows.size(), size_t(1));
+        QCOMPARE(c.texts(0), texts);
+        QCOMPARE(c.codes(0), codes);
+        QCOMPARE(c.out.Conclusion, conclusion);
+        QCOMPARE(c.out.Passed, conclusion == Ok);
+        QCOMPARE(c.out.Rows[0].Icon, QStringLiteral(":/images/phase_a.png"));
+        QVERIFY(ReportText.contains("<p>" + conclusion + "</p>"));
+    }
+
+    // Two and three phases: the mean columns; the tg deviation from the mean
+    // is signed and never judged, the capacitance one within 1 %.
+    void meanColumns_data()
+    {
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<QList<double>>("tgs");
+        QTest::addColumn<QList<double>>("caps");
+        QTest::addColumn<QStringList>("tgMean");
+        QTest::addColumn<QStringList>("capMean");
+        QTest::addColumn<QList<int>>("capCodes");
+
+        QTest::newRow("two, %") << true << QList<double> {0.0040, 0.0050} << QList<double> {300, 303}
+                                << QStringList {"-0.050", "+0.050"} << QStringList {"-0.50", "+0.50"}
+                                << QList<int> {1, 1};
+        QTest::newRow("three, %") << true << QList<double> {0.0040, 0.0050, 0.0075} << QList<double> {300, 300, 309}
+                                  << QStringList {"-0.150", "-0.050", "+0.200"} << QStringList {"-0.99", "-0.99", "+1.98"}
+                                  << QList<int> {1, 1, 3};
+        QTest::newRow("three, fraction") << false << QList<double> {0.0040, 0.0050, 0.0075}
+                                         << QList<double> {300, 300, 309}
+                                         << QStringList {"-0.00150", "-0.00050", "+0.00200"}
+                                         << QStringList {"-0.99", "-0.99", "+1.98"} << QList<int> {1, 1, 3};
+    }
+    void meanColumns()
+    {
+        QFETCH(bool, percent);
+        QFETCH(QList<double>, tgs);
+        QFETCH(QList<double>, caps);
+        QFETCH(QStringList, tgMean);
+        QFETCH(QStringList, capMean);
+        QFETCH(QList<int>, capCodes);
+
+        TCase c;
+        c.in.TgPercent = percent;
+        c.settings.BaseTgH = {0.5, 0.5, 0.5};
+        QList<QPair<unsigned, TPhase>> phases;
+        for (int i = 0; i < tgs.size(); ++i) {
+            c.in.Phases.push_back(unsigned(i));
+            phases.append({unsigned(i), {tgs[i], caps[i], 1.0}});
+        }
+        Fill(*c.results, phases);
+        c.build();
+        QCOMPARE(int(c.out.Rows.size()), tgs.size());
+        for (int r = 0; r < tgs.size(); ++r) {
+            QCOMPARE(c.texts(r)[6], tgMean[r]);
+            QCOMPARE(c.codes(r)[6], 0);
+            QCOMPARE(c.texts(r)[7], capMean[r]);
+            QCOMPARE(c.codes(r)[7], capCodes[r]);
+        }
+        // Mean columns add no conclusion line.
+        QVERIFY(c.out.Passed);
+        QCOMPARE(c.out.Conclusion, Ok);
+    }
+
+    // Phase B and C alone keep their own captions, icons and limits.
+    void phasesOutOfOrderAndSideM()
+    {
+        TCase c;
+        c.in.TgPercent = true;
+        c.settings.Windings = 1;
+        c.settings.BaseTgM = {9, 0.2, 9};
+        c.settings.BaseCapM = {9, 1, 9};
+        c.in.Passport.Types = {QStringLiteral("MA"), QStringLiteral("MB"), QStringLiteral("MC")};
+        c.in.Passport.Tg = {1, 0.30, 1};
+        c.in.Passport.Cap = {1, 500, 1};
+        c.in.Phases = {1};
+        Fill(*c.results, {{1, {0.0055, 510, 3}}});
+        c.build();
+        QCOMPARE(c.texts(0), (QStringList {"B / MB", "3.000", "0.550", "510.0", "+0.250", "+2.00", "-", "-"}));
+        QCOMPARE(c.codes(0), (QList<int> {0, 0, 0, 0, 3, 3, 0, 0}));
+        QCOMPARE(c.out.Rows[0].Icon, QStringLiteral(":/images/phase_b.png"));
+        QVERIFY(c.out.ConclusionLines.contains("По каналу \"B / MB\" обнаружено превышение tg δ от установленной нормы 0.200%"));
+        QVERIFY(c.out.ConclusionLines.contains("превышение C1 от установленной нормы 1.000%"));
+        QVERIFY(!c.out.WindingsReset);
+        // The norms table quotes the limits of the side.
+        QVERIFY(ReportTable2.contains("<td><p>B / MB</p></td><td><p>0.200</p></td><td><p>1</p></td>"));
+    }
+
+    void windings()
+    {
+        TCase c;
+        c.settings.TestMode = 47;
+        c.settings.Windings = -1;
+        c.settings.IsC2 = true;
+        c.in.TgPercent = true;
+        c.in.WindingCaption = QStringLiteral("ВН-Бак");
+        c.in.Phases = {0};
+        Fill(*c.results, {{0, {0.0060, 330, 2}}});
+        c.build();
+        QCOMPARE(c.out.ColumnCount, 6);
+        QCOMPARE(c.out.SectionWidth, 110);
+        QCOMPARE(c.texts(0), (QStringList {"ВН-Бак", "2.000", "0.600", "330.0", "+0.200", "+10.00"}));
+        QCOMPARE(c.codes(0), (QList<int> {0, 0, 0, 0, 3, 3}));
+        QVERIFY(c.out.Rows[0].Icon.isEmpty());
+        QVERIFY(c.out.WindingsReset);
+        QCOMPARE(c.out.ConclusionLines, QStringLiteral("Обнаружено превышение tg δ от установленной нормы 0.100%<BR>"
+                                                       "Обнаружено превышение C от установленной нормы 5.000%<BR>"));
+        QCOMPARE(c.out.DataLabel, QStringLiteral("Результаты измерения параметров участка изоляции на частоте 50.0 ± 0.5 Гц"));
+        QCOMPARE(c.out.CapColumnTitle, QStringLiteral("C, пФ"));
+        // No mean columns in the header.
+        for (const THeaderCell& cell : c.out.Header)
+            QVERIFY(cell.Column < 6);
+        QVERIFY(ReportText.contains("<tr><td><p>ВН-Бак</p></td>"));
+    }
+
+    void noNorms()
+    {
+        for (bool percent : {true, false}) {
+            TCase c;
+            c.settings.NormIndex = 0;
+            c.in.TgPercent = percent;
+            c.in.Phases = {0, 1, 2};
+            Fill(*c.results, {{0, {0.0090, 300, 1}}, {1, {0.0040, 250, 1}}, {2, {0.0040, 350, 1}}});
+            c.build();
+            for (int r = 0; r < 3; ++r) {
+                QCOMPARE(c.texts(r)[4], QStringLiteral("-"));
+                QCOMPARE(c.texts(r)[5], QStringLiteral("-"));
+                QVERIFY(c.texts(r)[7] != QStringLiteral("-"));
+                QCOMPARE(c.codes(r), QList<int>(8, 0));
+            }
+            QCOMPARE(c.out.Conclusion, QStringLiteral("Параметры не нормированы"));
+            QVERIFY(ReportText.contains("<p><b>4. Нормы не установлены</b></p>"));
+            QVERIFY(!ReportText.contains("4. Установленные нормы"));
+        }
+    }
+
+    // A passport value of 0 is not given: that deviation is not judged.
+    void passportNotGiven()
+    {
+        TCase c;
+        c.in.TgPercent = false;
+        c.in.Passport.Tg = {0, 0.4, 0.4};
+        c.in.Passport.Cap = {300, 0, 300};
+        c.in.Phases = {0, 1};
+        Fill(*c.results, {{0, {0.0090, 330, 1}}, {1, {0.0090, 330, 1}}});
+        c.build();
+        QCOMPARE(c.texts(0)[4], QStringLiteral("-"));
+        QCOMPARE(c.codes(0)[4], 0);
+        QCOMPARE(c.texts(0)[5], QStringLiteral("+10.00"));
+        QCOMPARE(c.codes(0)[5], 3);
+        QCOMPARE(c.texts(1)[4], QStringLiteral("+0.00500"));
+        QCOMPARE(c.codes(1)[4], 3);
+        QCOMPARE(c.texts(1)[5], QStringLiteral("-"));
+        QCOMPARE(c.codes(1)[5], 0);
+    }
+
+    // A window without results: dashes, nothing judged.
+    void withoutResults()
+    {
+        TCase c;
+        c.in.HasResults = false;
+        c.in.TgPercent = true;
+        c.in.Phases = {0, 1};
+        c.build();
+        for (int r = 0; r < 2; ++r) {
+            QCOMPARE(c.texts(r).mid(1), QStringList(7, QStringLiteral("-")));
+            QCOMPARE(c.codes(r), QList<int>(8, 0));
+        }
+        QVERIFY(c.out.Passed);
+    }
+
+    // A new run blanks the values: everything reads 0.
+    void clearing()
+    {
+        TCase c;
+        c.in.TgPercent = true;
+        c.in.Clearing = true;
+        c.in.Phases = {0};
+        Fill(*c.results, {{0, {0.0090, 330, 1}}});
+        c.build();
+        QCOMPARE(c.texts(0)[1], QStringLiteral("-"));
+        QCOMPARE(c.texts(0)[2], QStringLiteral("-"));
+        QCOMPARE(c.texts(0)[3], QStringLiteral("-"));
+    }
+
+    void reduction()
+    {
+        TCase c;
+        c.in.TgPercent = true;
+        c.in.Reduce = [](double tg) { return tg * 100.0 * 0.5; };
+        c.in.Phases = {0};
+        Fill(*c.results, {{0, {0.0090, 300, 1}}});
+        c.build();
+        QCOMPARE(c.texts(0)[2], QStringLiteral("0.450"));
+        QCOMPARE(c.texts(0)[4], QStringLiteral("+0.050"));
+    }
+
+    void localeDecimalSign()
+    {
+        NumberLocale = QLocale(QLocale::Russian, QLocale::Russia);
+        TCase c;
+        c.in.TgPercent = true;
+        c.in.Phases = {0};
+        Fill(*c.results, {{0, {0.0045, 306, 1}}});
+        c.build();
+        QCOMPARE(c.texts(0)[4], QStringLiteral("+0,050"));
+        QCOMPARE(c.out.FrequencyText, QStringLiteral("50,0 ± 0,5 Гц"));
+    }
+
+    // The report part: conditions rows, sections 2 to 5, coloured cells,
+    // operator text escaped.
+    void reportPart()
+    {
+        TCase c;
+        c.in.TgPercent = true;
+        c.in.Comment = QStringLiteral("%2 <b>ввод & бак");
+        c.in.Passport.Types = {QStringLiteral("<i>T&1"), QString("x"), QString("y")};
+        c.in.Phases = {0};
+        Fill(*c.results, {{0, {0.0052, 306, 1}}});
+        ReportText.clear();
+        BuildGroup1Results(c.in, c.out);
+        QVERIFY(ReportText.startsWith(
+            "<tr><td class=\"no-border-td\">Частота испытательного напряжения:</td><td class=\"no-border-td\">50.0 ± 0.5 Гц</td></tr>"
+            "<tr><td class=\"no-border-td\">Примечание к измерению:</td><td class=\"no-border-td\">%2 &lt;b&gt;ввод &amp; бак</td></tr>"
+            "</table><p>&nbsp;</p><p><b>2. Схема измерений</b></p><p align=\"center\"><img src=\"scheme.png\"/></p>"));
+        QVERIFY(ReportText.contains("<p>&nbsp;</p><p><b>3. Результаты проведения измерений</b></p><p>&nbsp;</p>"
+                                    "<table border=\"1\" width=\"100%\"><tbody>"
+                                    "<tr><th colspan=1><b>Фаза / Ввод</b></th><th colspan=1><b>I, мкА</b></th>"
+                                    "<th colspan=2><b>Расчетные<br>значения</b></th>"
+                                    "<th colspan=4><b>Отклонения параметров вводов</b></th></tr>"));
+        QVERIFY(ReportText.contains("<tr><td><p>A / &lt;i&gt;T&amp;1</p></td><td><p>1.000</p></td><td><p>0.520</p></td>"
+                                    "<td><p>306.0</p></td><td><p style=\"color: red;\">+0.120 !</p></td>"
+                                    "<td><p style=\"color: green;\">+2.00</p></td><td><p>-</p></td><td><p>-</p></td></tr>"
+                                    "</tbody></table><p>&nbsp;</p>"));
+        QVERIFY(ReportText.contains("<p><b>4. Установленные нормы</b></p>"));
+        QVERIFY(ReportText.contains("По каналу \"A / &lt;i&gt;T&amp;1\" обнаружено превышение tg δ"));
+        QVERIFY(!ReportText.contains("<i>"));
+        QVERIFY(ReportText.endsWith("<p>&nbsp;</p><p><b>5. Заключение</b></p><p>&nbsp;</p><p>На основании анализа "
+                                    "частотных зависимостей параметров вводов:<BR><BR>По каналу \"A / &lt;i&gt;T&amp;1\" "
+                                    "обнаружено превышение tg δ от установленной нормы 0.100%<BR></p>"));
+        // The screen keeps the plain text.
+        QCOMPARE(c.out.Rows[0].Cells[0].Text, QStringLiteral("A / <i>T&1"));
+    }
+
+    void screenHeader()
+    {
+        TCase c;
+        c.in.TgPercent = false;
+        c.in.Phases = {0};
+        c.build();
+        QCOMPARE(c.out.ColumnCount, 8);
+        QCOMPARE(c.out.SectionWidth, 80);
+        QStringList cells;
+        for (const THeaderCell& h : c.out.Header)
+            cells << QStringLiteral("%1,%2 %3x%4 %5").arg(h.Row).arg(h.Column).arg(h.RowSpan).arg(h.ColumnSpan).arg(h.Text);
+        QCOMPARE(cells, (QStringList {"0,0 3x1 Фаза / Ввод", "0,1 3x1 I, мкА", "0,2 2x2 Расчетные\nзначения",
+                                      "2,2 1x1 tg δ", "2,3 1x1 C1, пФ", "0,4 1x4 Отклонения параметров вводов",
+                                      "1,4 1x2 От установленной\nнормы", "2,4 1x1 Δtg δ", "2,5 1x1 δC1, %",
+                                      "1,6 1x2 От среднего\nзначения", "2,6 1x1 Δtg δ", "2,7 1x1 δC1, %"}));
+        QCOMPARE(ResultCellColor(1), QColor(Qt::darkGreen));
+        QCOMPARE(ResultCellColor(3), QColor(Qt::red));
+        QVERIFY(!ResultCellColor(0).isValid());
+    }
+};
+
+QTEST_MAIN(tst_Judging)
+#include "tst_judging.moc"
