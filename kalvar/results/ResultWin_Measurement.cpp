@@ -16,7 +16,8 @@
 #include "database/ObjectLevel.h"
 #include "database/TestLevel.h"
 #include "reports/ReportText.h"
-#include "TempReduction.h"
+#include "MessageBoxes.h"
+#include "results/TempReduction.h"
 #include "setup/SetupWin_Temp.h"
 #include "setup/SetupWinTemplate.h"
 #include "setup/ShowSchemeWin.h"
@@ -443,6 +444,8 @@ TResultWin_Measurement::TResultWin_Measurement(QWidget* parent)
     connect(comboBox_Method, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index > 0 && index == comboBox_Method->count() - 1)
             ShowTempAdjEditor(true);
+        else
+            RefreshIfFinished(); // another table: the results again
     });
     connect(toolButton_Method, &QToolButton::clicked, this, [this] { ShowTempAdjEditor(false); });
 
@@ -900,11 +903,20 @@ void TResultWin_Measurement::ShowTempAdjEditor(bool addNew)
     std::unique_ptr<TTemplateWin> frame(CreateTemplateWin(Frame ? static_cast<QWidget*>(Frame) : this));
     auto* editor = new TSetupWin_Temp(frame->widgetBase, Settings.TestMode, Settings.Scheme, Settings.IsMain, addNew);
     frame->SetWidget(editor);
-    if (frame->exec() == QDialog::Accepted)
-        AdjSettings.SaveToFile(AppConfig.DataDir().filePath(AdjSettingsFileName));
-    else
-        AdjSettings.LoadAdjSettings();
+    // A cancelled editor leaves the tables as they were, also when there
+    // is no file to read them back from.
+    const QList<TAdjStruct> before = AdjSettings.Adjs;
+    if (frame->exec() == QDialog::Accepted) {
+        if (!AdjSettings.Save())
+            ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
+                           QStringLiteral("Ошибка при записи файла:\n") + AdjSettings.AdjSettingsPath(),
+                           QStringLiteral("OK"));
+    } else {
+        AdjSettings.Adjs = before;
+    }
+    frame.reset();
     UpdateDependencyList();
+    RefreshIfFinished();
 }
 
 void TResultWin_Measurement::RefreshIfFinished()

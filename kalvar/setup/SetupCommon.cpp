@@ -159,7 +159,7 @@ QWidget* TSetupWinCommon::MakeCellSpinBox(QTableWidget* table, double minimum, d
     box->setSingleStep(step);
     box->setValue(value);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    layout->addWidget(box, 0, Qt::AlignCenter);
+    layout->addWidget(box);
     return cell;
 }
 

@@ -49,5 +49,6 @@ void ShootMenus();
 void ShootResults();
 void ShootSchemes();
 void ShootReport();
+void ShootSetup();
 
 } // namespace gallery

@@ -52,5 +52,6 @@ int main(int argc, char** argv)
     gallery::ShootResults();
     gallery::ShootSchemes();
     gallery::ShootReport();
+    gallery::ShootSetup();
     return gallery::AllSaved() ? 0 : 1;
 }
