@@ -43,5 +43,6 @@ void ShootPassport();
 void ShootSettings();
 void ShootMenus();
 void ShootResults();
+void ShootFreeResults();
 
 } // namespace gallery

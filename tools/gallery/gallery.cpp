@@ -50,5 +50,6 @@ int main(int argc, char** argv)
     gallery::ShootSettings();
     gallery::ShootMenus();
     gallery::ShootResults();
+    gallery::ShootFreeResults();
     return gallery::AllSaved() ? 0 : 1;
 }
