@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScroller>
+#include <QSpacerItem>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -219,6 +220,19 @@ void TResultWin_Free::SetupFreeForm()
     tabWidget->setTabVisible(1, false);
     tabWidget->setCurrentIndex(0);
     label_Status->clear();
+    // The charts take the height the tables leave, so that the window fits
+    // the screen without scrolling.
+    verticalLayout_3->setStretchFactor(tabWidget, 1);
+    tabWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    tabWidget->setMinimumHeight(240);
+    // The trailing spacer would take the height the charts should have.
+    if (QLayoutItem* last = verticalLayout_3->itemAt(verticalLayout_3->count() - 1))
+        if (QSpacerItem* spacer = last->spacerItem())
+            spacer->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    for (ChartView* view : {ChartViewA, ChartViewB}) {
+        view->setMinimumHeight(180);
+        view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
 
     connect(toolButton_ZeroMax, &QToolButton::clicked, this, [this] { SetChartRange(ChartA, 0.0, Chart1Max); });
     connect(toolButton_MinMax, &QToolButton::clicked, this, [this] { SetChartRange(ChartA, Chart1Min, Chart1Max); });
@@ -530,39 +544,56 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
 {
     const bool percent = UserSettings.ShowTgPercent;
     const QFont windowFont = font();
-    ChartA->setFont(windowFont);
-    ChartB->setFont(windowFont);
-    ClearChart(ChartA);
-    ClearChart(ChartB);
-    ChartA->setLocalizeNumbers(true);
-    ChartB->setLocalizeNumbers(true);
-
     const QString tgTitle = TgColumnTitle();
-    QValueAxis* y1 = MakeValueAxis(kind == KindResistance ? QStringLiteral("R, ") + ResistanceUnit : tgTitle,
-                                   windowFont);
-    QValueAxis* x1 = MakeValueAxis(kind == KindResistance ? tr("Время, сек.") : tr("Частота, Гц"), windowFont);
-    QValueAxis* y2 = MakeValueAxis(tr("C, пФ"), windowFont);
-    QValueAxis* x2 = MakeValueAxis(tr("Частота, Гц"), windowFont);
-    ChartA->addAxis(y1, Qt::AlignLeft);
-    ChartB->addAxis(y2, Qt::AlignLeft);
-    QBarCategoryAxis* cat1 = nullptr;
-    QBarCategoryAxis* cat2 = nullptr;
-    if (kind == KindFixed) {
-        delete x1;
-        delete x2;
-        x1 = x2 = nullptr;
-        cat1 = new QBarCategoryAxis();
-        cat2 = new QBarCategoryAxis();
-        for (QBarCategoryAxis* cat : {cat1, cat2}) {
-            cat->setTitleFont(windowFont);
-            cat->setLabelsFont(windowFont);
+    // The axes are made once per kind and kept: a chart that loses and
+    // regains its axes every second keeps painting the old ones.
+    if (AxesKind != kind) {
+        ChartA->setFont(windowFont);
+        ChartB->setFont(windowFont);
+        ClearChart(ChartA);
+        ClearChart(ChartB);
+        ChartA->setLocalizeNumbers(true);
+        ChartB->setLocalizeNumbers(true);
+        AxisY1 = MakeValueAxis(QString(), windowFont);
+        AxisY2 = MakeValueAxis(tr("C, пФ"), windowFont);
+        ChartA->addAxis(AxisY1, Qt::AlignLeft);
+        ChartB->addAxis(AxisY2, Qt::AlignLeft);
+        AxisX1 = AxisX2 = nullptr;
+        Cat1 = Cat2 = nullptr;
+        if (kind == KindFixed) {
+            Cat1 = new QBarCategoryAxis();
+            Cat2 = new QBarCategoryAxis();
+            for (QBarCategoryAxis* cat : {Cat1, Cat2}) {
+                cat->setTitleFont(windowFont);
+                cat->setLabelsFont(windowFont);
+            }
+            ChartA->addAxis(Cat1, Qt::AlignBottom);
+            ChartB->addAxis(Cat2, Qt::AlignBottom);
+        } else {
+            AxisX1 = MakeValueAxis(QString(), windowFont);
+            AxisX2 = MakeValueAxis(tr("Частота, Гц"), windowFont);
+            ChartA->addAxis(AxisX1, Qt::AlignBottom);
+            ChartB->addAxis(AxisX2, Qt::AlignBottom);
         }
-        ChartA->addAxis(cat1, Qt::AlignBottom);
-        ChartB->addAxis(cat2, Qt::AlignBottom);
+        AxesKind = kind;
     } else {
-        ChartA->addAxis(x1, Qt::AlignBottom);
-        ChartB->addAxis(x2, Qt::AlignBottom);
+        ChartA->removeAllSeries();
+        ChartB->removeAllSeries();
+        if (Cat1)
+            Cat1->clear();
+        if (Cat2)
+            Cat2->clear();
     }
+    QValueAxis* y1 = AxisY1;
+    QValueAxis* y2 = AxisY2;
+    QValueAxis* x1 = AxisX1;
+    QValueAxis* x2 = AxisX2;
+    QBarCategoryAxis* cat1 = Cat1;
+    QBarCategoryAxis* cat2 = Cat2;
+    y1->setTitleText(kind == KindResistance ? QStringLiteral("R, ") + ResistanceUnit : tgTitle);
+    y2->setTitleText(tr("C, пФ"));
+    if (x1)
+        x1->setTitleText(kind == KindResistance ? tr("Время, сек.") : tr("Частота, Гц"));
 
     // Under emulation the points come out with the simulated run.
     const int total = ProgressTotal;
@@ -776,6 +807,11 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
     double high2 = 100.0;
     ChartValueRange(values1.values, low1, high1);
     ChartValueRange(values2.values, low2, high2);
+    if (kind == KindFixed) {
+        // Bars are read from their foot.
+        low1 = std::min(low1, 0.0);
+        low2 = std::min(low2, 0.0);
+    }
     y1->setRange(low1, high1);
     y1->setTickCount(7);
     y1->applyNiceNumbers();

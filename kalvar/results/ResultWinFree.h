@@ -8,7 +8,9 @@
 
 #include <vector>
 
+class QBarCategoryAxis;
 class QChart;
+class QValueAxis;
 class QTableWidget;
 class QTabWidget;
 class TMeasurementSettingsStruct;
@@ -67,6 +69,15 @@ protected:
     bool ShowsDcStatus() const override;
 
 private:
+    // The charts' axes, kept from build to build of one kind.
+    int AxesKind = -1;
+    QValueAxis* AxisY1 = nullptr;
+    QValueAxis* AxisX1 = nullptr;
+    QValueAxis* AxisY2 = nullptr;
+    QValueAxis* AxisX2 = nullptr;
+    QBarCategoryAxis* Cat1 = nullptr;
+    QBarCategoryAxis* Cat2 = nullptr;
+
     void SetupFreeForm();
     void BuildFixed(const std::vector<unsigned>& channels, const QString& frequency);
     void BuildSweep(const std::vector<unsigned>& channels);

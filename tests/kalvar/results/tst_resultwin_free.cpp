@@ -139,6 +139,11 @@ private slots:
         QCOMPARE(ValueCell(window, 1, 3), NumberLocale.toString(301.5, 'f', 2));
         QCOMPARE(window->ChartA->series().size(), 1);
         QCOMPARE(window->ChartB->series().size(), 1);
+        QCOMPARE(window->ChartA->axes(Qt::Vertical).size(), 1);
+        QCOMPARE(window->ChartA->axes(Qt::Horizontal).size(), 1);
+        // Bars stand on 0.
+        QCOMPARE(window->Chart1Min, 0.0);
+        QVERIFY(window->Chart1Max >= 0.45);
         QVERIFY(window->tabWidget->isTabVisible(1));
         QVERIFY(!window->tabWidget->isTabVisible(2));
         QCOMPARE(window->ReportPictures.size(), 3);
