@@ -66,22 +66,6 @@ QString DoubleSpinBoxDelegate::displayText(const QVariant& value, const QLocale&
     return QStyledItemDelegate::displayText(value, locale);
 }
 
-namespace {
-
-// Position of the first table of the kind currently offered with exactly
-// this name, or -1.
-int FindAdjTable(const QString& name)
-{
-    for (int i = 0; i < AdjSettings.Adjs.size(); ++i) {
-        const TAdjStruct& table = AdjSettings.Adjs.at(i);
-        if (table.Type == AdjSettings.CurrentType && table.Name == name)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
-
 ValidatingDelegate::ValidatingDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
 {
@@ -105,7 +89,7 @@ void ValidatingDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
                        QStringLiteral("Название не может быть пустым!"), QStringLiteral("OK"));
         return;
     }
-    if (FindAdjTable(newName) >= 0) {
+    if (AdjSettings.IndexOf(newName) >= 0) {
         ShowMessageBox(QMessageBox::Critical, QStringLiteral("Ошибка"),
                        QStringLiteral("Такое название уже есть!"), QStringLiteral("OK"));
         return;
@@ -113,11 +97,11 @@ void ValidatingDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
 
     // The table is renamed first, so that whoever follows the list's change
     // finds it under its new name; the list gets the same trimmed name.
-    const int table = FindAdjTable(oldName);
+    const int table = AdjSettings.IndexOf(oldName);
     if (table >= 0)
         AdjSettings.Adjs[table].Name = newName;
     if (!model->setData(index, newName, Qt::EditRole) && table >= 0) {
-        const int renamed = FindAdjTable(newName);
+        const int renamed = AdjSettings.IndexOf(newName);
         if (renamed >= 0)
             AdjSettings.Adjs[renamed].Name = oldName;
     }

@@ -20,6 +20,16 @@ public:
                               const QModelIndex& index) const override;
     QString displayText(const QVariant& value, const QLocale& locale) const override;
 
+    // Set by the owner; they apply to editors created afterwards.
+    void setMinimum(double minimum) { m_minimum = minimum; }
+    void setMaximum(double maximum) { m_maximum = maximum; }
+    void setSingleStep(double step) { m_step = step; }
+    void setDecimals(int decimals) { m_decimals = decimals; }
+    double minimum() const { return m_minimum; }
+    double maximum() const { return m_maximum; }
+    double singleStep() const { return m_step; }
+    int decimals() const { return m_decimals; }
+
 private:
     double m_minimum;
     double m_maximum;

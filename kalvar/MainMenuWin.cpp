@@ -19,6 +19,8 @@
 #include "database/ObjectLevel.h"
 #include "database/TestLevel.h"
 #include "results/ResultWin_Measurement.h"
+#include "setup/SetupScreens.h"
+#include "setup/ShowSchemeWin.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -35,7 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-std::function<void(QWidget* parent, int testKind, int scheme, bool main)> SchemeViewer;
+std::function<void(QWidget* parent, int testKind, int scheme, bool main)> SchemeViewer = ShowSchemeWin;
 
 int TMainMenuWin::TimerIntervalMs = 1000;
 int TMainMenuWin::EmulatorWarningDelayMs = 100;
@@ -71,6 +73,7 @@ void InstallScreens()
     InstallPassportEditor();
     InstallEditNameDialog();
     InstallResultWindows();
+    InstallSetupScreens();
 }
 
 } // namespace

@@ -23,8 +23,8 @@ class TTemplateWin;
 inline const QString ProgramVersion = QStringLiteral("1.054");
 
 // The connection-scheme viewer (parent, test kind, scheme number, main or
-// side variant). Empty until the viewer is built; the Scheme buttons then
-// do nothing.
+// side variant): ShowSchemeWin unless replaced; when empty the Scheme
+// buttons do nothing.
 extern std::function<void(QWidget* parent, int testKind, int scheme, bool main)> SchemeViewer;
 
 // The first and permanent panel of the main frame. Its construction loads

@@ -272,6 +272,49 @@ bool TAdjSettingsStruct::SaveToFile(const QString&)
     return false;
 }
 
+int TAdjSettingsStruct::IndexOf(const QString& name) const
+{
+    for (int i = 0; i < Adjs.size(); ++i) {
+        const TAdjStruct& table = Adjs.at(i);
+        if (table.Type == CurrentType && table.Name == name)
+            return i;
+    }
+    return -1;
+}
+
+QStringList TAdjSettingsStruct::GetNames(int testKind)
+{
+    CurrentType = AdjTypeOfTestMode(testKind);
+    QStringList names;
+    for (const TAdjStruct& table : std::as_const(Adjs)) {
+        if (table.Type == CurrentType)
+            names.append(table.Name);
+    }
+    return names;
+}
+
+QList<TAdjPoint>& TAdjSettingsStruct::GetTemps(const QString& name)
+{
+    const int index = IndexOf(name);
+    return index >= 0 ? Adjs[index].Temps : SpareTemps;
+}
+
+void TAdjSettingsStruct::RemoveAdj(const QString& name)
+{
+    const int index = IndexOf(name);
+    if (index >= 0)
+        Adjs.removeAt(index);
+}
+
+int AdjTypeOfTestMode(int testKind)
+{
+    switch (testKind) {
+    case 47: case 48: return 1;
+    case 49: case 50: return 2;
+    default: return 0;
+    }
+}
+
 QString TAdjSettingsStruct::AdjSettingsPath() const
 {
     return AppConfig.DataDir().filePath(AdjSettingsFileName);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -121,6 +122,20 @@ class TAdjSettingsStruct : public TSavedJSONParameters
 public:
     QList<TAdjStruct> Adjs;
     int CurrentType = 0;               // kind of table offered, not in JSON
+    // Points that belong to no table: what a lookup of a missing name
+    // hands out. Never written.
+    QList<TAdjPoint> SpareTemps;
+
+    // Position in Adjs of the first table of CurrentType named exactly
+    // name (case-sensitive, untrimmed), -1 when there is none.
+    int IndexOf(const QString& name) const;
+    // Sets CurrentType to the table kind of the test kind and returns the
+    // names of the tables of that kind in list order.
+    QStringList GetNames(int testKind);
+    // The points of the table IndexOf finds, else SpareTemps.
+    QList<TAdjPoint>& GetTemps(const QString& name);
+    // Removes the table IndexOf finds; nothing when there is none.
+    void RemoveAdj(const QString& name);
 
     void FromJson(const QJsonObject& object) override;
     // Sorts every table by temperature, then writes it.
@@ -134,6 +149,10 @@ public:
     bool LoadAdjSettings();
     QString AdjSettingsPath() const;
 };
+
+// Kind of correction table of a test kind: 1 for the winding tg kinds 47
+// and 48, 2 for the winding resistance kinds 49 and 50, 0 for all others.
+int AdjTypeOfTestMode(int testKind);
 
 extern TAppConfigStruct AppConfig;
 extern TUserSettingsStruct UserSettings;

@@ -5,6 +5,8 @@
 
 class TMeasurementLevel;
 class TObjectLevel;
+class TSetupMeasurementWinTemplate;
+class QWidget;
 
 // Tree icon of a test kind, empty for kinds without one.
 QString TreeIconOfTestMode(int testKind);
@@ -47,4 +49,8 @@ public:
     QString TreeIcon(int testKind) const override;
     // Runs a new measurement in the result window of the kind.
     bool Open() override;
+
+    // A new setup panel of the test's kind with that parent; null for a
+    // kind without a panel. Built in the setup module.
+    TSetupMeasurementWinTemplate* CreateSetupWin(QWidget* parent);
 };

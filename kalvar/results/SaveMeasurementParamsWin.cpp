@@ -43,6 +43,9 @@ TSaveMeasurementParamsWin::TSaveMeasurementParamsWin(QWidget* parent)
         m_Frame->DisableButtons({TTemplateWin::BTN_DATABASE});
     }
     tableWidgetData->verticalHeader()->hide();
+    // A row a finger can hit.
+    tableWidgetData->verticalHeader()->setDefaultSectionSize(40);
+    tableWidgetData->horizontalHeader()->setMinimumHeight(40);
     tableWidgetData->setFont(font());
     tableWidgetData->horizontalHeader()->setFont(font());
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QImage>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -146,6 +147,14 @@ void Shoot(const QString& name)
     }
     const QString file = QDir(Out).filePath(name + QStringLiteral(".png"));
     const bool saved = shot.save(file);
+    Saved = Saved && saved;
+    qInfo().noquote() << (saved ? "wrote" : "could not write") << file;
+}
+
+void SaveImage(const QString& name, const QImage& image)
+{
+    const QString file = QDir(Out).filePath(name + QStringLiteral(".png"));
+    const bool saved = image.save(file);
     Saved = Saved && saved;
     qInfo().noquote() << (saved ? "wrote" : "could not write") << file;
 }

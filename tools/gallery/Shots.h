@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QImage;
 class QWidget;
 
 namespace gallery {
@@ -23,6 +24,9 @@ void Settle(int ms = 150);
 
 // Saves <name>.png: the visible windows as the operator sees them.
 void Shoot(const QString& name);
+
+// Saves <name>.png: a picture made by the gallery itself.
+void SaveImage(const QString& name, const QImage& image);
 
 // Once find() gives a visible window, shoots it under <name> and then
 // close()s it; for windows that run their own event loop, started next.
@@ -43,6 +47,7 @@ void ShootPassport();
 void ShootSettings();
 void ShootMenus();
 void ShootResults();
+void ShootSchemes();
 void ShootFreeResults();
 
 } // namespace gallery

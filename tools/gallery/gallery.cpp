@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     gallery::ShootSettings();
     gallery::ShootMenus();
     gallery::ShootResults();
+    gallery::ShootSchemes();
     gallery::ShootFreeResults();
     return gallery::AllSaved() ? 0 : 1;
 }

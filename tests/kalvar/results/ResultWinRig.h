@@ -32,24 +32,48 @@ namespace resulttest {
 
 using namespace dbtest;
 
-// Runs one action per modal frame that shows a conditions panel, in order;
-// frames beyond the script are cancelled and counted.
+// Steps of the one modal-screen driver for the conditions panels that the
+// code under test opens: one action per show, in order. The driver's box
+// action answers the boxes.
 class TConditionsScript
 {
 public:
     using TAction = std::function<void(TSaveMeasurementParamsWin* panel, TTemplateWin* frame)>;
 
-    explicit TConditionsScript(QList<TAction> actions)
-        : m_actions(std::move(actions))
+    explicit TConditionsScript(const QList<TAction>& actions,
+                               TMessageBoxWatcher::TAction boxAction = TMessageBoxWatcher::TAction())
+        : watcher(std::move(boxAction))
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
+        for (const TAction& action : actions) {
+            watcher.addStep(
+                QStringLiteral("conditions panel"),
+                [](QWidget* w) { return PanelOf(w) != nullptr; },
+                [this, action](QWidget* w) {
+                    auto* frame = static_cast<TTemplateWin*>(w);
+                    auto* panel = PanelOf(w);
+                    ++shows;
+                    shownTimes << panel->tableWidgetData->item(0, 0)->text();
+                    action(panel, frame);
+                });
+        }
     }
 
+    // The panel that a host frame itself shows (not one of a frame it owns).
+    static TSaveMeasurementParamsWin* PanelOf(QWidget* window)
+    {
+        auto* frame = qobject_cast<TTemplateWin*>(window);
+        if (!frame)
+            return nullptr;
+        for (auto* panel : frame->findChildren<TSaveMeasurementParamsWin*>())
+            if (panel->window() == frame)
+                return panel;
+        return nullptr;
+    }
+
+    TMessageBoxWatcher watcher;
     int shows = 0;
-    int unexpected = 0;
     QStringList shownTimes;   // the time cell of each show
+    bool done() const { return watcher.stepsDone(); }
 
     // Fills the three temperature cells and the comment, then presses Ok.
     static TAction Accept(const QStringList& temps = {}, const QString& comment = QString())
@@ -66,32 +90,6 @@ public:
     {
         return [](TSaveMeasurementParamsWin*, TTemplateWin* frame) { frame->toolButton_Cancel->click(); };
     }
-
-private:
-    void poll()
-    {
-        auto* frame = qobject_cast<TTemplateWin*>(QApplication::activeModalWidget());
-        if (!frame || frame == m_last)
-            return;
-        auto* panel = frame->findChild<TSaveMeasurementParamsWin*>();
-        if (!panel)
-            return;
-        m_last = frame;
-        ++shows;
-        shownTimes << panel->tableWidgetData->item(0, 0)->text();
-        // A frame shown again is a new show: forget it once handled.
-        QTimer::singleShot(0, &m_timer, [this] { m_last = nullptr; });
-        if (m_actions.isEmpty()) {
-            ++unexpected;
-            frame->reject();
-            return;
-        }
-        m_actions.takeFirst()(panel, frame);
-    }
-
-    QList<TAction> m_actions;
-    QTimer m_timer;
-    QPointer<TTemplateWin> m_last;
 };
 
 // A database with one object (passport with bushing data) and a test, a

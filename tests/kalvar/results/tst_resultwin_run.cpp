@@ -100,7 +100,7 @@ private slots:
         TConditionsScript script({TConditionsScript::Accept({"18,5", "24", "20"}, "после ремонта")});
         rig.frame->toolButton_Ok->click();
         QCOMPARE(script.shows, 1);
-        QCOMPARE(script.unexpected, 0);
+        QVERIFY(script.done());
         QVERIFY(rig.window->IsSaved);
         QVERIFY(!rig.enabled(TTemplateWin::BTN_OK));
         QCOMPARE(rig.test->ChildCount(), before + 1);
@@ -135,9 +135,8 @@ private slots:
         QVERIFY(rig.window->Settings.DeviceShortForm);
 
         // Closing a saved run asks nothing.
-        TMessageBoxWatcher boxes;
         rig.frame->close();
-        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(script.watcher.count(), 0);
         QCOMPARE(rig.frame->result(), int(QDialog::Rejected));
     }
 
@@ -290,11 +289,10 @@ private slots:
 
         // "Сохранить", then the conditions panel cancelled: stays open.
         {
-            TMessageBoxWatcher boxes([](QMessageBox* box) { box->done(QMessageBox::Yes); });
-            TConditionsScript script({TConditionsScript::Cancel()});
+            TConditionsScript script({TConditionsScript::Cancel()}, TMessageBoxWatcher::answer(QMessageBox::Yes));
             rig.frame->close();
-            QCOMPARE(boxes.count(), 1);
-            QCOMPARE(boxes.seen.first().title, QStringLiteral("Потверждение"));
+            QCOMPARE(script.watcher.count(), 1);
+            QCOMPARE(script.watcher.seen.first().title, QStringLiteral("Потверждение"));
             QCOMPARE(script.shows, 1);
             QVERIFY(rig.frame->isVisible());
             QVERIFY(MeasurementFiles(rig).isEmpty());
@@ -302,12 +300,12 @@ private slots:
         }
         // "Отмена" keeps it open; "Не сохранять" closes.
         {
-            TMessageBoxWatcher boxes([](QMessageBox* box) { box->done(QMessageBox::Cancel); });
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Cancel));
             rig.frame->close();
             QVERIFY(rig.frame->isVisible());
         }
         {
-            TMessageBoxWatcher boxes([](QMessageBox* box) { box->done(QMessageBox::No); });
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::No));
             rig.frame->close();
             QVERIFY(!rig.frame->isVisible());
             QVERIFY(MeasurementFiles(rig).isEmpty());
@@ -326,12 +324,11 @@ private slots:
         QVERIFY(writeBytes(folder, "not a folder"));
         const int before = rig.test->ChildCount();
 
-        TMessageBoxWatcher boxes;
         TConditionsScript script({TConditionsScript::Accept()});
         rig.frame->toolButton_Ok->click();
         QCOMPARE(script.shows, 1);
-        QCOMPARE(boxes.count(), 1);
-        QVERIFY(boxes.lastText().startsWith("Ошибка при записи файла измерения:\n"));
+        QCOMPARE(script.watcher.count(), 1);
+        QVERIFY(script.watcher.lastText().startsWith("Ошибка при записи файла измерения:\n"));
         QCOMPARE(rig.test->ChildCount(), before);
         QVERIFY(!rig.window->IsSaved);
         QVERIFY(!rig.window->Measurement);

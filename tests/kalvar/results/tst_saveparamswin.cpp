@@ -120,7 +120,7 @@ private slots:
                                       TConditionsScript::Accept({"19", "25", "20"}, "готово")});
             QVERIFY(RunConditionsPanel(&db.Owner, nullptr, add, comment));
             QCOMPARE(script.shows, 3);
-            QCOMPARE(script.unexpected, 0);
+            QVERIFY(script.done());
         }
         QCOMPARE(add.Add_TempAir, 19.0);
         QCOMPARE(comment, QStringLiteral("готово"));

@@ -1,0 +1,104 @@
+#include "TempReduction.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+
+double InterpolateTable(const QList<TAdjPoint>& points, double x)
+{
+    if (points.isEmpty())
+        return 1.0;
+    if (x <= points.first().Temp)
+        return points.first().K;
+    if (x >= points.last().Temp)
+        return points.last().K;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const TAdjPoint& p = points.at(i - 1);
+        const TAdjPoint& q = points.at(i);
+        if (q.Temp < x)
+            continue;
+        if (!qFuzzyCompare(q.Temp, p.Temp))
+            return p.K + (q.K - p.K) * (x - p.Temp) / (q.Temp - p.Temp);
+        if (qFuzzyCompare(x, p.Temp))
+            return p.K;
+    }
+    return points.last().K;
+}
+
+double InterpolateTableAbs(const QList<TAdjPoint>& points, double x)
+{
+    if (points.isEmpty())
+        return 1.0;
+    if (x <= points.first().Temp)
+        return points.first().K;
+    if (x >= points.last().Temp)
+        return points.last().K;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const TAdjPoint& p = points.at(i - 1);
+        const TAdjPoint& q = points.at(i);
+        if (x > q.Temp)
+            continue;
+        const double span = q.Temp - p.Temp;
+        if (std::fabs(span) <= 1e-12)
+            return p.K;
+        return p.K + (x - p.Temp) / span * (q.K - p.K);
+    }
+    return 1.0;
+}
+
+double InsulationTemperature(int choice, double air, double tank)
+{
+    switch (choice) {
+    case TempTank: return tank;
+    case TempAir: return air;
+    case TempMean: return (air + tank) * 0.5;
+    default: return 20.0;
+    }
+}
+
+double ReduceTemperatureWith(double tg, const TTempReduction& reduction, const QList<TAdjPoint>& points)
+{
+    double x = tg;
+    if (reduction.ShowPercent)
+        x *= 100.0;
+    if (!reduction.Enabled || reduction.TableName.isEmpty())
+        return x;
+    const double a = reduction.Insulation;
+    const double t = reduction.Target;
+    if (a == t)
+        return x;
+    if (reduction.TestMode == 47 || reduction.TestMode == 48) {
+        // Warmer insulation shows a larger tg: divide by the factor of the
+        // difference; colder insulation: multiply.
+        const double d = std::fabs(a - t);
+        if (d > 1e-12) {
+            const double k = InterpolateTable(points, d);
+            if (a >= t) {
+                if (std::fabs(k) > 1e-12)
+                    x /= k;
+            } else {
+                x *= k;
+            }
+        }
+        return x;
+    }
+    if (points.isEmpty())
+        return x;
+    const double ka = InterpolateTableAbs(points, a);
+    double kt = InterpolateTableAbs(points, t);
+    if (std::fabs(ka) > 1e-12) {
+        if (std::fabs(kt) <= 1e-12)
+            kt = 1.0;
+        x = x * kt / ka;
+    }
+    return x;
+}
+
+double ReduceTemperature(double tg, const TTempReduction& reduction, TAdjSettingsStruct& tables)
+{
+    const int savedType = tables.CurrentType;
+    tables.CurrentType = AdjTypeOfTestMode(reduction.TestMode);
+    const QList<TAdjPoint> points = tables.GetTemps(reduction.TableName);
+    tables.CurrentType = savedType;
+    return ReduceTemperatureWith(tg, reduction, points);
+}

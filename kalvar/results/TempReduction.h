@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Settings.h"
+
+#include <QList>
+
+// Reduction of tg to a reference temperature with the named correction
+// tables (plain arithmetic, no window).
+
+// Factor of a transformer table (keys: temperature differences) at x:
+// the first or last factor outside the table, linear between its points;
+// 1 without points.
+double InterpolateTable(const QList<TAdjPoint>& points, double x);
+// Factor of a bushing table (keys: absolute temperatures) at x.
+double InterpolateTableAbs(const QList<TAdjPoint>& points, double x);
+
+// Which measured temperature stands for the insulation.
+enum TInsulationTemperature { TempTank = 0, TempAir = 1, TempMean = 2 };
+
+// Insulation temperature by the choice: tank, air, their mean; 20 for any
+// other choice.
+double InsulationTemperature(int choice, double air, double tank);
+
+// The inputs of one reduction.
+struct TTempReduction
+{
+    bool ShowPercent = false;   // tg shown in %
+    bool Enabled = false;       // the reduction is switched on
+    QString TableName;          // the chosen table; empty: none
+    int TestMode = 0;           // the test kind (table kind and rule)
+    double Insulation = 20.0;   // insulation temperature, °C
+    double Target = 20.0;       // reference temperature, °C
+};
+
+// tg (a fraction as measured) in the unit shown, reduced to the target
+// temperature when switched on. The points are those of the table of
+// that name among the tables of the test kind's table kind in tables
+// (the spare points when there is none).
+double ReduceTemperature(double tg, const TTempReduction& reduction, TAdjSettingsStruct& tables);
+
+// The same with the points given.
+double ReduceTemperatureWith(double tg, const TTempReduction& reduction, const QList<TAdjPoint>& points);

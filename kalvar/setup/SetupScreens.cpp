@@ -1,0 +1,62 @@
+#include "SetupScreens.h"
+
+#include "SetupWin_Bushing.h"
+#include "SetupWin_Free.h"
+#include "SetupWin_Transformer.h"
+#include "ShowSchemeWin.h"
+#include "TemplateWin.h"
+#include "database/DatabaseScreens.h"
+#include "database/ObjectLevel.h"
+#include "database/TestLevel.h"
+
+#include <memory>
+
+TSetupMeasurementWinTemplate* TTestLevel::CreateSetupWin(QWidget* parent)
+{
+    switch (TestMode) {
+    case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37: case 44: case 45:
+        return new TSetupWin_Bushing(parent);
+    case 47: case 48: case 49: case 50:
+        return new TSetupWin_Transformer(parent);
+    case 52:
+        return new TSetupWin_Free(parent);
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
+bool EditTestSettings(QWidget* owner, TObjectLevel* object, TTestLevel* test,
+                      const std::function<bool(const TMeasurementSettingsStruct& settings, const QString& name,
+                                               const QString& comment)>& accept)
+{
+    if (!test)
+        return false;
+    std::unique_ptr<TTemplateWin> frame(CreateTemplateWin(owner));
+    TSetupMeasurementWinTemplate* panel = test->CreateSetupWin(frame->widgetBase);
+    if (!panel)
+        return false;
+    frame->SetWidget(panel);
+    QString name = test->Name();
+    QString comment = test->Comment;
+    panel->SetTest(object, test, &name, &comment);
+    panel->adjustSize();
+    while (frame->exec() == QDialog::Accepted) {
+        TMeasurementSettingsStruct settings;
+        QString newName;
+        QString newComment;
+        if (!panel->GetParams(&settings, &newName, &newComment))
+            continue;
+        if (accept(settings, newName, newComment))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void InstallSetupScreens()
+{
+    DatabaseScreens.EditTestSettings = EditTestSettings;
+}

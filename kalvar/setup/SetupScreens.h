@@ -1,0 +1,5 @@
+#pragma once
+
+// Makes the test level's edit action open the setup panel of the test's
+// kind.
+void InstallSetupScreens();
