@@ -8,6 +8,7 @@
 #include "HardwareInterface.h"
 #include "Judging.h"
 #include "ResultVocabulary.h"
+#include "ResultWinFree.h"
 #include "SaveMeasurementParamsWin.h"
 #include "Settings.h"
 #include "TemplateWin.h"
@@ -659,7 +660,7 @@ void TResultWin_Measurement::onGetStatusStruct(TStatusStruct* aStatus)
     label_Status->setText(state + errorPart + QStringLiteral(". ") + SourceVoltageText);
 
     if (IsRunning) {
-        const bool dc = Settings.TestMode == TDevice::ttR60 || Settings.TestMode == TDevice::ttR600;
+        const bool dc = ShowsDcStatus();
         if (dc) {
             state += QStringLiteral(" (") + NumberLocale.toString(aStatus->DCV, 'f', 1) + QStringLiteral(" В; ")
                 + NumberLocale.toString(aStatus->TransCurr, 'f', 2) + QStringLiteral(" мА)");
@@ -689,6 +690,11 @@ void TResultWin_Measurement::onGetStatusStruct(TStatusStruct* aStatus)
     }
     Settings.CopyTo(&CurrentMeasurementSettings);
     ProgressTimeLeft = StatusTimeLeft;
+}
+
+bool TResultWin_Measurement::ShowsDcStatus() const
+{
+    return Settings.TestMode == TDevice::ttR60 || Settings.TestMode == TDevice::ttR600;
 }
 
 void TResultWin_Measurement::onGetMeasurementResultsStruct(TMeasurementResultsStruct* aResult)
@@ -1352,10 +1358,11 @@ namespace {
 
 bool RunResultWindow(QWidget* owner, TTestLevel* test)
 {
-    if (!test || test->TestMode == TDevice::ttFree)
+    if (!test)
         return false;
     std::unique_ptr<TTemplateWin> frame(CreateTemplateWin(owner));
-    auto* window = new TResultWin_Measurement(frame->widgetBase);
+    auto* window = test->TestMode == TDevice::ttFree ? new TResultWin_Free(frame->widgetBase)
+                                                     : new TResultWin_Measurement(frame->widgetBase);
     frame->SetWidget(window);
     window->InitNewMeasurement(test);
     return frame->exec() == QDialog::Accepted;
@@ -1363,10 +1370,10 @@ bool RunResultWindow(QWidget* owner, TTestLevel* test)
 
 bool ViewStoredMeasurement(QWidget* owner, TMeasurementLevelBase* measurement, bool free)
 {
-    if (!measurement || free)
+    if (!measurement)
         return false;
     std::unique_ptr<TTemplateWin> frame(CreateTemplateWin(owner));
-    auto* window = new TResultWin_Measurement(frame->widgetBase);
+    auto* window = free ? new TResultWin_Free(frame->widgetBase) : new TResultWin_Measurement(frame->widgetBase);
     frame->SetWidget(window);
     window->InitArchiveMeasurement(measurement);
     return frame->exec() == QDialog::Accepted;

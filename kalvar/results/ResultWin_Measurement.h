@@ -55,7 +55,7 @@ public:
     void SetRunState(int state);
 
     // Rebuilds tables, charts and the report text of the shown results.
-    void BuildReport();
+    virtual void BuildReport();
     void BuildResults(const std::vector<unsigned>& phases, int group);
     // tg (a fraction) in the unit shown, reduced to the target temperature
     // while the reduction is switched on.
@@ -188,6 +188,8 @@ public slots:
     void onCloseEvent(QCloseEvent* event);
 
 protected:
+    // Whether the live values of the status line are the DC ones.
+    virtual bool ShowsDcStatus() const;
     void timerEvent(QTimerEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -50,5 +50,6 @@ void ShootResults();
 void ShootSchemes();
 void ShootReport();
 void ShootSetup();
+void ShootFreeResults();
 
 } // namespace gallery

@@ -53,5 +53,6 @@ int main(int argc, char** argv)
     gallery::ShootSchemes();
     gallery::ShootReport();
     gallery::ShootSetup();
+    gallery::ShootFreeResults();
     return gallery::AllSaved() ? 0 : 1;
 }

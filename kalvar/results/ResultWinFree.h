@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ResultWin_Measurement.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+class QBarCategoryAxis;
+class QChart;
+class QValueAxis;
+class QTableWidget;
+class QTabWidget;
+class TMeasurementSettingsStruct;
+class TMeasurementResultsStruct;
+
+// The frequencies a sweep is planned for, when the board has not reported
+// its own: the frequency table when it has entries, else StartFreq and every
+// multiple of StepFreq above it up to StopFreq; at most 24. A StepFreq that
+// is not above 0 plans StartFreq alone.
+std::vector<double> PlannedFrequencies(const TMeasurementSettingsStruct& settings);
+
+// Unit and divisor of a resistance shown: the largest value decides (TΩ,
+// GΩ, else MΩ). False, with unit and divisor unchanged, when no value is
+// above 0.
+bool PickResistanceUnit(double largestOhms, QString& unit, double& divisor);
+
+// Vertical range of a chart from the values it shows: none gives 0..100,
+// one value v gives the span between 0 and v (0..100 for 0), else min..max.
+void ChartValueRange(const std::vector<double>& values, double& low, double& high);
+
+// The result window of the free measurement: one of the board's base
+// measurements (fixed frequency, sweep, resistance) chosen by the settings'
+// "TestModeFree", shown without judging in a value table, two charts and a
+// series table, with the free measurement's report text. The run cycle and
+// saving are those of the measurement window.
+class TResultWin_Free : public TResultWin_Measurement
+{
+    Q_OBJECT
+
+public:
+    explicit TResultWin_Free(QWidget* parent = nullptr);
+    ~TResultWin_Free() override;
+
+    // The rebuild of the shown results and the report text.
+    void BuildReport() override;
+    void BuildResults();
+
+    void SetValueCell(int row, int column, int decimals, double value);
+    void SetChartRange(QChart* chart, double min, double max);
+    void SetChartWidth(int width);
+
+    QTableWidget* tableWidget_Value = nullptr;
+    QTabWidget* tabWidget = nullptr;
+    // Scheme, chart 2 and chart 1 of the last build.
+    QList<QImage> ReportPictures;
+
+    // Shared by the windows of this class.
+    static double Chart1Min;
+    static double Chart1Max;
+    static double Chart2Min;
+    static double Chart2Max;
+    static QString ResistanceUnit;
+    static double ResistanceDivisor;
+
+protected:
+    bool ShowsDcStatus() const override;
+
+private:
+    // The charts' axes, kept from build to build of one kind.
+    int AxesKind = -1;
+    QValueAxis* AxisY1 = nullptr;
+    QValueAxis* AxisX1 = nullptr;
+    QValueAxis* AxisY2 = nullptr;
+    QValueAxis* AxisX2 = nullptr;
+    QBarCategoryAxis* Cat1 = nullptr;
+    QBarCategoryAxis* Cat2 = nullptr;
+
+    void SetupFreeForm();
+    void BuildFixed(const std::vector<unsigned>& channels, const QString& frequency);
+    void BuildSweep(const std::vector<unsigned>& channels);
+    void BuildResistance(const std::vector<unsigned>& channels);
+    void BuildCharts(const std::vector<unsigned>& channels, int kind);
+    void BuildPictures(int channelCount);
+    void FixValueTableHeight();
+    QString FrequencyText() const;
+};

@@ -1,0 +1,420 @@
+// The free measurement's result window: a run against the simulated board
+// to a saved file, the save question after a further run, sweeps whose step
+// plans nothing, and a stored resistance measurement.
+
+#include "ResultWinRig.h"
+
+#include "ResultVocabulary.h"
+#include "reports/ReportText.h"
+#include "results/Chart.h"
+#include "results/ResultWinFree.h"
+
+#include <QDir>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace resulttest;
+
+namespace {
+
+QJsonObject FreeSettings(int subKind, double stepFreq = 0.5, const QJsonArray& phases = {true, true, false})
+{
+    return QJsonObject {
+        {"MEAS", QJsonObject {{"TestMode", int(TDevice::ttFree)}, {"StartFreq", 50.0}, {"StopFreq", 600.0},
+                              {"StepFreq", stepFreq}, {"TestV", 10000}}},
+        {"PARAM", QJsonObject {{"Phase", phases}, {"TestModeFree", subKind}, {"Scheme", 0}, {"IsMain", true}}}};
+}
+
+TResultWin_Free* OpenFree(TResultWinRig& rig, TMeasurementLevelBase* stored = nullptr)
+{
+    rig.frame.reset(CreateTemplateWin(&rig.db.Owner));
+    auto* window = new TResultWin_Free(rig.frame->widgetBase);
+    rig.window = window;
+    rig.frame->SetWidget(window);
+    if (stored)
+        window->InitArchiveMeasurement(stored);
+    else
+        window->InitNewMeasurement(rig.test);
+    rig.frame->show();
+    return window;
+}
+
+QString ValueCell(const TResultWin_Free* window, int row, int column)
+{
+    const QTableWidgetItem* item = window->tableWidget_Value->item(row, column);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+QStringList MeasurementFiles(const TResultWinRig& rig)
+{
+    return QDir(rig.test->Path()).entryList({QStringLiteral("measurement_*.json")}, QDir::Files);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// One run from Start to its end by itself.
+bool RunOnce(TResultWinRig& rig)
+{
+    rig.link.board.clearRequests();
+    rig.frame->toolButton_Start->click();
+    if (rig.state() != QStringLiteral("Нажмите кнопку Старт"))
+        return false;
+    rig.pressStartButton();
+    return WaitFor([&] { return rig.window->IsRunning; })
+        && WaitFor([&] { return !rig.window->IsRunning && rig.window->IsFinished; });
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<QLineSeries*> LineSeries(QChart* chart)
+{
+    QList<QLineSeries*> lines;
+    for (QAbstractSeries* series : chart->series())
+        if (auto* line = qobject_cast<QLineSeries*>(series))
+            lines << line;
+    return lines;
+}
+
+} // namespace
+
+class TestResultWinFree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runOnTheBoardIsSavedAndReadBackEqual()
+    {
+        TResultWinRig rig(TDevice::ttFree, FreeSettings(TDevice::ttFreqFix));
+        QVERIFY(rig.link.isValid());
+        QVERIFY(rig.test);
+        rig.link.board.setRunScript(TBoardSimulator::FixedFrequencyRunScript(3));
+        rig.link.board.setResults(
+            TBoardSimulator::FixedFrequencyResults({{120.5, 0.0045, 306.0}, {118.2, 0.0041, 301.5}}));
+        TResultWin_Free* window = OpenFree(rig);
+        QCOMPARE(window->objectName(), QStringLiteral("TResultWin_Free"));
+        QVERIFY(rig.state().startsWith("Остановлено. Задано напряжение источника 10000В"));
+        // Nothing to save before a run.
+        QVERIFY(!rig.enabled(TTemplateWin::BTN_OK));
+        QCOMPARE(window->label_Data->text(),
+                 QStringLiteral("Результаты проведения измерений на частоте ") + NumberLocale.toString(50.0, 'f', 1)
+                     + " ± " + NumberLocale.toString(0.5, 'f', 1) + " Гц");
+        QCOMPARE(ValueCell(window, 0, 2), QStringLiteral("-"));
+
+        QVERIFY(rig.waitForStatus());
+        window->SetRunState(TDevice::tsStopped);
+        QVERIFY(RunOnce(rig));
+        // The board is asked for the sub-kind; the window keeps kind 52.
+        const QList<TBoardRequest> starts = rig.link.board.requests("start");
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(starts.first().json().value("SETTINGS").toObject().value("MEAS").toObject().value("TestMode").toInt(),
+                 int(TDevice::ttFreqFix));
+        QCOMPARE(window->Settings.TestMode, int(TDevice::ttFree));
+        QVERIFY(rig.enabled(TTemplateWin::BTN_OK));
+
+        // Two channels in the value table, bars in both charts.
+        QCOMPARE(window->tableWidget_Value->rowCount(), 2);
+        QCOMPARE(ValueCell(window, 0, 0), QStringLiteral("1"));
+        QCOMPARE(ValueCell(window, 0, 1), NumberLocale.toString(120.5, 'f', 3));
+        QCOMPARE(ValueCell(window, 0, 2), NumberLocale.toString(0.45, 'f', 3));
+        QCOMPARE(ValueCell(window, 1, 3), NumberLocale.toString(301.5, 'f', 2));
+        QCOMPARE(window->ChartA->series().size(), 1);
+        QCOMPARE(window->ChartB->series().size(), 1);
+        QCOMPARE(window->ChartA->axes(Qt::Vertical).size(), 1);
+        QCOMPARE(window->ChartA->axes(Qt::Horizontal).size(), 1);
+        // Bars stand on 0.
+        QCOMPARE(window->Chart1Min, 0.0);
+        QVERIFY(window->Chart1Max >= 0.45);
+        QVERIFY(window->tabWidget->isTabVisible(1));
+        QVERIFY(!window->tabWidget->isTabVisible(2));
+        QCOMPARE(window->ReportPictures.size(), 3);
+        QVERIFY(!window->ReportPictures[1].isNull());
+        QVERIFY(!window->ReportPictures[2].isNull());
+        QVERIFY(ReportText.contains("Частота испытательного напряжения:"));
+        QVERIFY(ReportText.contains("4. Результаты проведения измерений"));
+        QVERIFY(ReportText.contains(NumberLocale.toString(306.0, 'f', 2)));
+
+        // Saved as a new free measurement of the test.
+        const int before = rig.test->ChildCount();
+        TConditionsScript script({TConditionsScript::Accept({"17", "22", "20"}, "фаза C отключена")});
+        rig.frame->toolButton_Ok->click();
+        QCOMPARE(script.shows, 1);
+        QVERIFY(window->IsSaved);
+        QVERIFY(!rig.enabled(TTemplateWin::BTN_OK));
+        QCOMPARE(rig.test->ChildCount(), before + 1);
+        const QStringList files = MeasurementFiles(rig);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().endsWith("_free.json"));
+
+        TMeasurementLevel stored(rig.test, files.first());
+        QCOMPARE(stored.TestMode, int(TDevice::ttFree));
+        QCOMPARE(stored.TestModeFree, int(TDevice::ttFreqFix));
+        QCOMPARE(stored.Phase, (std::array<bool, 3> {true, true, false}));
+        QCOMPARE(stored.Comment, QStringLiteral("фаза C отключена"));
+        QCOMPARE(stored.Additions.Add_TempAir, 17.0);
+        QCOMPARE(stored.Additions.Add_TempObj, 22.0);
+        for (std::size_t c = 0; c < 3; ++c)
+            for (int rec : {TMeasurementResultsStruct::RecTg, TMeasurementResultsStruct::RecCapacitance,
+                            TMeasurementResultsStruct::RecCurrent})
+                QCOMPARE(stored.Results.Channel[c][std::size_t(rec)].Val,
+                         window->Results.Channel[c][std::size_t(rec)].Val);
+        QCOMPARE(stored.Results.Channel[1][TMeasurementResultsStruct::RecCapacitance].Val, 301.5);
+        QVERIFY(readJson(stored.Path()).value("SETTINGS").toObject().contains("PARAM"));
+
+        // Shown again from the file, the stored measurement looks the same.
+        QStringList shownCells;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c)
+                shownCells << ValueCell(window, r, c);
+        {
+            TMessageBoxWatcher boxes;
+            rig.frame->close();
+            QCOMPARE(boxes.count(), 0);
+        }
+        TResultWin_Free* shown = OpenFree(rig, &stored);
+        QStringList storedCells;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c)
+                storedCells << ValueCell(shown, r, c);
+        QCOMPARE(storedCells, shownCells);
+    }
+
+    void furtherRunAfterSavingAsksAgain()
+    {
+        TResultWinRig rig(TDevice::ttFree, FreeSettings(TDevice::ttFreqFix));
+        rig.link.board.setRunScript(TBoardSimulator::FixedFrequencyRunScript(2));
+        rig.link.board.setResults(TBoardSimulator::FixedFrequencyResults({{120.5, 0.0045, 306.0}}));
+        OpenFree(rig);
+        QVERIFY(rig.waitForStatus());
+        rig.window->SetRunState(TDevice::tsStopped);
+        QVERIFY(RunOnce(rig));
+        {
+            TConditionsScript script({TConditionsScript::Accept()});
+            rig.frame->toolButton_Ok->click();
+            QCOMPARE(script.shows, 1);
+        }
+        QCOMPARE(MeasurementFiles(rig).size(), 1);
+
+        // A saved run closes without a question; a new one is unsaved.
+        rig.link.board.setRunScript(TBoardSimulator::FixedFrequencyRunScript(2));
+        QVERIFY(RunOnce(rig));
+        QVERIFY(!rig.window->IsSaved);
+        QVERIFY(rig.enabled(TTemplateWin::BTN_OK));
+        {
+            TMessageBoxWatcher boxes([](QMessageBox* box) { box->done(QMessageBox::Cancel); });
+            rig.frame->close();
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.seen.first().title, QStringLiteral("Потверждение"));
+            QCOMPARE(boxes.seen.first().text, NotSavedText);
+            QVERIFY(rig.frame->isVisible());
+        }
+        // Saving it adds a second file rather than rewriting the first.
+        {
+            TMessageBoxWatcher boxes([](QMessageBox* box) { box->done(QMessageBox::Yes); });
+            TConditionsScript script({TConditionsScript::Accept()});
+            QTest::qWait(1100);   // file names carry the second
+            rig.frame->close();
+            QCOMPARE(script.shows, 1);
+            QVERIFY(!rig.frame->isVisible());
+        }
+        QCOMPARE(MeasurementFiles(rig).size(), 2);
+    }
+
+    void planOfSweep_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::addColumn<QList<double>>("expected");
+        QList<double> full;
+        for (int i = 0; i < 24; ++i)
+            full << 50.0 + 2.5 * i;
+        QTest::newRow("step 2.5") << 2.5 << full;
+        QTest::newRow("step 0") << 0.0 << QList<double> {50.0};
+        QTest::newRow("negative step") << -2.5 << QList<double> {50.0};
+        QTest::newRow("no number") << std::numeric_limits<double>::quiet_NaN() << QList<double> {50.0};
+        QTest::newRow("step beyond stop") << 1000.0 << QList<double> {50.0};
+        QTest::newRow("uneven start") << 40.0 << QList<double> {50.0, 80.0, 120.0, 160.0, 200.0, 240.0, 280.0, 320.0,
+                                                                 360.0, 400.0, 440.0, 480.0, 520.0, 560.0, 600.0};
+    }
+    void planOfSweep()
+    {
+        QFETCH(double, step);
+        QFETCH(QList<double>, expected);
+        TMeasurementSettingsStruct settings;
+        settings.StartFreq = 50.0;
+        settings.StopFreq = 600.0;
+        settings.StepFreq = step;
+        const std::vector<double> planned = PlannedFrequencies(settings);
+        QCOMPARE(QList<double>(planned.begin(), planned.end()), expected);
+
+        // A frequency table wins over the step.
+        settings.FreqTableLen = 3;
+        settings.FreqTable[0] = 20.0;
+        settings.FreqTable[1] = 70.0;
+        settings.FreqTable[2] = 400.0;
+        const std::vector<double> table = PlannedFrequencies(settings);
+        QCOMPARE(QList<double>(table.begin(), table.end()), (QList<double> {20.0, 70.0, 400.0}));
+    }
+
+    void sweepWindowWithoutUsableStep_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::newRow("0") << 0.0;
+        QTest::newRow("negative") << -5.0;
+    }
+    void sweepWindowWithoutUsableStep()
+    {
+        QFETCH(double, step);
+        TResultWinRig rig(TDevice::ttFree, FreeSettings(TDevice::ttFreq, step));
+        TResultWin_Free* window = OpenFree(rig);
+        // Opening and a results reply come back (no endless plan), and the
+        // planned frequency never lands in the results.
+        TMeasurementResultsStruct empty;
+        empty.Clear();
+        window->IsRunning = true;
+        window->onGetMeasurementResultsStruct(&empty);
+        window->IsRunning = false;
+        for (std::size_t c = 0; c < 3; ++c)
+            QCOMPARE(window->Results.Channel[c][TMeasurementResultsStruct::RecFrequency].ValArr[0], 0.0);
+        QCOMPARE(window->label_Data->text(), QStringLiteral("Результаты измерения"));
+        QVERIFY(window->tableWidget_Value->isHidden());
+        QVERIFY(ReportText.contains(" Гц, шаг " + NumberLocale.toString(step, 'f', 1) + " Гц"));
+        // Each channel has its one planned point, hidden while it is 0.
+        const QList<QLineSeries*> lines = LineSeries(window->ChartA);
+        QCOMPARE(lines.size(), 2);
+        for (QLineSeries* line : lines) {
+            QCOMPARE(line->count(), 1);
+            QCOMPARE(line->at(0).x(), 50.0);
+            QVERIFY(!line->isVisible());
+        }
+    }
+
+    void sweepShowsBoardPointsAndAPointAt50()
+    {
+        TResultWinRig rig(TDevice::ttFree, FreeSettings(TDevice::ttFreq, 2.5, {false, true, false}));
+        TResultWin_Free* window = OpenFree(rig);
+        const QJsonObject results {
+            {"RES1", QJsonObject {{"Tg_B", 0.005}, {"Cap_B_pf", 300.0}, {"ACVolt", 10000.0}}},
+            {"RES2", QJsonObject {{"FreqArr", QJsonArray {20.0, 40.0, 100.0}},
+                                  {"Tg_B_pfArr", QJsonArray {0.004, 0.0045, 0.006}},
+                                  {"Cap_B_pfArr", QJsonArray {301.0, 300.5, 299.0}},
+                                  {"UArr", QJsonArray {9000.0, 9500.0, 10000.0}}}}};
+        TMeasurementResultsStruct reply;
+        reply.FromJson(QJsonObject {{"RESULTS", results}});
+        window->onGetMeasurementResultsStruct(&reply);
+
+        const QList<QLineSeries*> lines = LineSeries(window->ChartA);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first()->name(), QStringLiteral("Канал 2"));
+        QCOMPARE(lines.first()->count(), 4);
+        QCOMPARE(lines.first()->at(2), QPointF(50.0, 0.5));
+        QVERIFY(lines.first()->isVisible());
+        // Series table: F, U, then tg and C of the one channel, a row per point.
+        QStandardItemModel* model = window->SeriesModel;
+        QCOMPARE(model->columnCount(), 4);
+        QCOMPARE(model->rowCount(), 5);
+        QCOMPARE(model->item(3, 0)->text(), NumberLocale.toString(50.0, 'f', 1));
+        QCOMPARE(model->item(3, 3)->text(), NumberLocale.toString(300.0, 'f', 2));
+        QCOMPARE(model->item(4, 2)->text(), NumberLocale.toString(0.6, 'f', 3));
+        QVERIFY(ReportData.contains("3.3 Табличные данные"));
+        QCOMPARE(ReportData.count("<tr>"), 2 + 4);
+    }
+
+    void storedResistanceMeasurementIsReadOnly()
+    {
+        TResultWinRig rig(TDevice::ttFree, FreeSettings(TDevice::ttR600, 0.5, {true, false, false}));
+        QJsonArray graph;
+        for (int i = 0; i < 600; ++i)
+            graph.append(1e12 + 2.5e9 * i);
+        const QJsonObject file {
+            {"DeviceVersion", 200},
+            {"SETTINGS", FreeSettings(TDevice::ttR600, 0.5, {true, false, false})},
+            {"RESULTS", QJsonObject {{"DCV", QJsonObject {{"R_15", QJsonArray {1.2e12}},
+                                                          {"R_60", QJsonArray {1.5e12}},
+                                                          {"R_600", QJsonArray {2.5e12}}}},
+                                     {"GRAPH", QJsonObject {{"R0", graph}}}}},
+            {"RESULTSADD", QJsonObject {{"Add_DateTime", "2024-03-05T07:08:09"}, {"Add_TempAir", 12.0}}},
+            {"SaveDateTime", "2024-03-05T07:08:09"},
+            {"Comment", "после сушки"}};
+        const QString name = QStringLiteral("measurement_20240305_070809_free.json");
+        writeJson(QDir(rig.test->Path()).absoluteFilePath(name), file);
+        rig.test->EnsureLoaded();
+        TMeasurementLevel stored(rig.test, name);
+        const QByteArray bytes = ReadBytes(stored.Path());
+
+        TResultWin_Free* window = OpenFree(rig, &stored);
+        QVERIFY(rig.waitForStatus());
+        QVERIFY2(rig.state().startsWith("Архивное от 05.03.2024 07:08:09"), qPrintable(rig.state()));
+        QVERIFY(!rig.enabled(TTemplateWin::BTN_START));
+        QVERIFY(!rig.enabled(TTemplateWin::BTN_OK));
+        QVERIFY(rig.enabled(TTemplateWin::BTN_SCHEME));
+
+        // The largest resistance picks the unit; four columns for R600.
+        QCOMPARE(window->tableWidget_Value->columnCount(), 4);
+        QCOMPARE(window->tableWidget_Value->horizontalHeaderItem(3)->text(), QStringLiteral("R600, ТОм"));
+        QCOMPARE(ValueCell(window, 0, 1), NumberLocale.toString(1.2, 'f', 3));
+        QCOMPARE(ValueCell(window, 0, 3), NumberLocale.toString(2.5, 'f', 3));
+        const QList<QLineSeries*> lines = LineSeries(window->ChartA);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first()->count(), 600);
+        QCOMPARE(window->SeriesModel->rowCount(), 601);
+        QVERIFY(ReportText.contains("Примечание к измерению:"));
+        QVERIFY(ReportText.contains("после сушки"));
+
+        // Status replies leave it alone; closing asks nothing and writes nothing.
+        QTest::qWait(400);
+        QVERIFY(rig.state().startsWith("Архивное от "));
+        TMessageBoxWatcher boxes;
+        rig.frame->close();
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(!rig.frame->isVisible());
+        QCOMPARE(ReadBytes(stored.Path()), bytes);
+    }
+
+    void resistanceUnitAndRanges()
+    {
+        QString unit = QStringLiteral("ГОм");
+        double divisor = 1e9;
+        QVERIFY(!PickResistanceUnit(0.0, unit, divisor));
+        QCOMPARE(unit, QStringLiteral("ГОм"));
+        QVERIFY(PickResistanceUnit(3e8, unit, divisor));
+        QCOMPARE(unit, QStringLiteral("МОм"));
+        QCOMPARE(3e8 / divisor, 300.0);
+        QVERIFY(PickResistanceUnit(1e12, unit, divisor));
+        QCOMPARE(unit, QStringLiteral("ТОм"));
+
+        double low = -1.0;
+        double high = -1.0;
+        ChartValueRange({}, low, high);
+        QCOMPARE(std::make_pair(low, high), std::make_pair(0.0, 100.0));
+        ChartValueRange({0.0, 0.0}, low, high);
+        QCOMPARE(std::make_pair(low, high), std::make_pair(0.0, 100.0));
+        ChartValueRange({4.0, 4.0}, low, high);
+        QCOMPARE(std::make_pair(low, high), std::make_pair(0.0, 4.0));
+        ChartValueRange({-3.0}, low, high);
+        QCOMPARE(std::make_pair(low, high), std::make_pair(-3.0, 0.0));
+        ChartValueRange({2.0, 7.0, 5.0}, low, high);
+        QCOMPARE(std::make_pair(low, high), std::make_pair(2.0, 7.0));
+    }
+};
+
+QTEST_MAIN(TestResultWinFree)
+#include "tst_resultwin_free.moc"
