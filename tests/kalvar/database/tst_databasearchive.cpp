@@ -158,11 +158,11 @@ int RestoreChild(int argc, char** argv)
     if (setrlimit(RLIMIT_AS, &limit) != 0)
         return 3;
 #endif
-    TBoxAnswerer boxes;
+    TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
     bool written = true;
     const bool result = RestoreDatabase(qEnvironmentVariable("KALVAR_RESTORE_ZIP"), nullptr, &written);
     std::printf("result %d written %d\n", int(result), int(written));
-    for (const QString& box : boxes.Boxes)
+    for (const QString& box : boxes.titledTexts())
         std::printf("box %s\n", box.toUtf8().replace('\n', ' ').constData());
     std::fflush(stdout);
     return 0;
@@ -544,17 +544,17 @@ private slots:
         QVERIFY(dbtest::writeBytes(badPath, bad));
 
         {
-            TBoxAnswerer boxes;
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
             QVERIFY(RestoreDatabase(goodPath, nullptr));
-            QCOMPARE(boxes.Boxes, QStringList());
+            QCOMPARE(boxes.titledTexts(), QStringList());
             QCOMPARE(Snapshot(m_Db->base()).value("Good/object.json"), QByteArray("{}"));
         }
         {
-            TBoxAnswerer boxes;
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
             bool written = true;
             QVERIFY(!RestoreDatabase(badPath, nullptr, &written));
             QVERIFY(!written);
-            QCOMPARE(boxes.Boxes, QStringList{"Внимание! | Не могу прочитать файл " + badPath});
+            QCOMPARE(boxes.titledTexts(), QStringList{"Внимание! | Не могу прочитать файл " + badPath});
             QVERIFY(!QFileInfo::exists(m_Db->base("Bad/object.json")));
         }
     }
