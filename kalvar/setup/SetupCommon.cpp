@@ -8,6 +8,7 @@
 #include "ShowSchemeWin.h"
 #include "TemplateWin.h"
 #include "database/ObjectLevel.h"
+#include "database/TestLevel.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -86,6 +87,23 @@ TSetupWinCommon::TSetupWinCommon(QWidget* parent)
 }
 
 TSetupWinCommon::~TSetupWinCommon() = default;
+
+void TSetupWinCommon::SetTest(TDBLevel* object, TTestLevel* test, QString* name, QString* comment)
+{
+    if (!object || !test)
+        return;
+    const QString testName = name ? *name : QString();
+    IsNewTest = testName.isEmpty();
+    ObjectLevel = object;
+    TestLevel = test;
+    edit_Name->setMaxLength(50);
+    edit_Name->setText(testName);
+    edit_Comment->setText(comment ? *comment : QString());
+    frame_Mode->setEnabled(IsNewTest);
+    TMeasurementSettingsStruct stored;
+    test->CopyTo(&stored);
+    SetParams(object, &stored);
+}
 
 QLabel* TSetupWinCommon::MakeLabel(QWidget* parent, const char* name, const QString& text)
 {

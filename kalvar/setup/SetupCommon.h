@@ -51,6 +51,10 @@ public:
     explicit TSetupWinCommon(QWidget* parent);
     ~TSetupWinCommon() override;
 
+    // Name, comment and the test's stored settings; the kind can be
+    // changed only for a new test.
+    void SetTest(TDBLevel* object, TTestLevel* test, QString* name, QString* comment) override;
+
     // Panel state.
     int Scheme = 0;
     int NameKind = 0;

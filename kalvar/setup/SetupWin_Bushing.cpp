@@ -279,23 +279,6 @@ void TSetupWin_Bushing::ModeChanged()
     frame_C->setEnabled(!radio_DC->isChecked());
 }
 
-void TSetupWin_Bushing::SetTest(TDBLevel* object, TTestLevel* test, QString* name, QString* comment)
-{
-    if (!object || !test)
-        return;
-    const QString testName = name ? *name : QString();
-    IsNewTest = testName.isEmpty();
-    ObjectLevel = object;
-    TestLevel = test;
-    edit_Name->setMaxLength(50);
-    edit_Name->setText(testName);
-    edit_Comment->setText(comment ? *comment : QString());
-    frame_Mode->setEnabled(IsNewTest);
-    TMeasurementSettingsStruct stored;
-    test->CopyTo(&stored);
-    SetParams(object, &stored);
-}
-
 void TSetupWin_Bushing::SetParams(TDBLevel* object, TMeasurementSettingsStruct* settings)
 {
     if (!object || !settings)

@@ -137,23 +137,6 @@ void TSetupWin_Free::SetupForm()
     form->addRow(frame_Measure);
 }
 
-void TSetupWin_Free::SetTest(TDBLevel* object, TTestLevel* test, QString* name, QString* comment)
-{
-    if (!object || !test)
-        return;
-    const QString testName = name ? *name : QString();
-    IsNewTest = testName.isEmpty();
-    ObjectLevel = object;
-    TestLevel = test;
-    edit_Name->setMaxLength(50);
-    edit_Name->setText(testName);
-    edit_Comment->setText(comment ? *comment : QString());
-    frame_Mode->setEnabled(IsNewTest);
-    TMeasurementSettingsStruct stored;
-    test->CopyTo(&stored);
-    SetParams(object, &stored);
-}
-
 void TSetupWin_Free::SetParams(TDBLevel* object, TMeasurementSettingsStruct* settings)
 {
     if (!object || !settings)

@@ -15,7 +15,6 @@ public:
     explicit TSetupWin_Free(QWidget* parent);
     ~TSetupWin_Free() override;
 
-    void SetTest(TDBLevel* object, TTestLevel* test, QString* name, QString* comment) override;
     void SetParams(TDBLevel* object, TMeasurementSettingsStruct* settings) override;
     bool GetParams(TMeasurementSettingsStruct* settings, QString* name, QString* comment) override;
 

@@ -477,23 +477,6 @@ QString TSetupWin_Transformer::NameSuffix() const
     return NameDelimiter(UserSettings.Delimiter) + WindingPairCaption(Scheme);
 }
 
-void TSetupWin_Transformer::SetTest(TDBLevel* object, TTestLevel* test, QString* name, QString* comment)
-{
-    if (!object || !test)
-        return;
-    const QString testName = name ? *name : QString();
-    IsNewTest = testName.isEmpty();
-    ObjectLevel = object;
-    TestLevel = test;
-    edit_Name->setMaxLength(50);
-    edit_Name->setText(testName);
-    edit_Comment->setText(comment ? *comment : QString());
-    frame_Mode->setEnabled(IsNewTest);
-    TMeasurementSettingsStruct stored;
-    test->CopyTo(&stored);
-    SetParams(object, &stored);
-}
-
 void TSetupWin_Transformer::SetParams(TDBLevel* object, TMeasurementSettingsStruct* settings)
 {
     if (!object || !settings)

@@ -16,7 +16,6 @@ public:
     explicit TSetupWin_Transformer(QWidget* parent);
     ~TSetupWin_Transformer() override;
 
-    void SetTest(TDBLevel* object, TTestLevel* test, QString* name, QString* comment) override;
     void SetParams(TDBLevel* object, TMeasurementSettingsStruct* settings) override;
     bool GetParams(TMeasurementSettingsStruct* settings, QString* name, QString* comment) override;
 
