@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QScroller>
@@ -285,17 +286,6 @@ void TResultWin_Free::SetChartRange(QChart* chart, double min, double max)
             break;
         }
     }
-}
-
-void TResultWin_Free::SetChartWidth(int width)
-{
-    for (ChartView* view : {ChartViewA, ChartViewB}) {
-        view->setMinimumWidth(width);
-        view->setMaximumWidth(width > 0 ? width : QWIDGETSIZE_MAX);
-    }
-    const int current = tabWidget->currentIndex();
-    tabWidget->setCurrentIndex(current == 0 ? 1 : 0);
-    tabWidget->setCurrentIndex(current);
 }
 
 void TResultWin_Free::FixValueTableHeight()
@@ -845,5 +835,5 @@ void TResultWin_Free::BuildPictures(int channelCount)
         }
         scheme = scheme.scaled(600, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    ReportPictures << scheme << ChartViewB->grab().toImage() << ChartViewA->grab().toImage();
+    ReportPictures << QPixmap::fromImage(scheme) << ChartViewB->grab() << ChartViewA->grab();
 }

@@ -2,7 +2,6 @@
 
 #include "ResultWin_Measurement.h"
 
-#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -50,12 +49,9 @@ public:
 
     void SetValueCell(int row, int column, int decimals, double value);
     void SetChartRange(QChart* chart, double min, double max);
-    void SetChartWidth(int width);
 
     QTableWidget* tableWidget_Value = nullptr;
     QTabWidget* tabWidget = nullptr;
-    // Scheme, chart 2 and chart 1 of the last build.
-    QList<QImage> ReportPictures;
 
     // Shared by the windows of this class.
     static double Chart1Min;

@@ -17,6 +17,7 @@
 #include "database/ObjectLevel.h"
 #include "database/TestLevel.h"
 #include "reports/ReportText.h"
+#include "reports/ReportWin.h"
 #include "MessageBoxes.h"
 #include "results/TempReduction.h"
 #include "setup/SetupWin_Temp.h"
@@ -33,9 +34,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScroller>
@@ -410,6 +413,7 @@ TResultWin_Measurement::TResultWin_Measurement(QWidget* parent)
         connect(Frame->toolButton_Start, &QToolButton::clicked, this, &TResultWin_Measurement::StartMeasurement);
         connect(Frame->toolButton_Stop, &QToolButton::clicked, this, &TResultWin_Measurement::StopMeasurement);
         connect(Frame->toolButton_Ok, &QToolButton::clicked, this, &TResultWin_Measurement::SaveUserMeasurement);
+        connect(Frame->toolButton_Report, &QToolButton::clicked, this, &TResultWin_Measurement::ShowResultReport);
         Frame->toolButton_Ok->setIcon(QIcon(QStringLiteral(":/icons/onebit_save_file.png")));
         Frame->toolButton_Ok->setToolTip(tr("Сохранить замер"));
         connect(Frame, &TTemplateWin::onCloseEvent, this, &TResultWin_Measurement::onCloseEvent);
@@ -952,6 +956,48 @@ void TResultWin_Measurement::BuildReport()
     if (group == 2 || group == 3)
         DrawCharts(phases, group);
     AddReportModel(SeriesModel);
+    BuildReportPictures();
+}
+
+void TResultWin_Measurement::BuildReportPictures()
+{
+    ReportPictures.clear();
+    QImage scheme;
+    const QString path = SchemeFileName(Settings.Scheme);
+    if (!path.isEmpty() && scheme.load(path)) {
+        if (AppConfig.IsStand) {
+            const QImage stand(Settings.IsMain ? QStringLiteral(":/schemes/stand1.png")
+                                               : QStringLiteral(":/schemes/stand3.png"));
+            scheme = scheme.convertToFormat(QImage::Format_ARGB32);
+            QPainter painter(&scheme);
+            painter.drawImage(0, 0, stand);
+        }
+        scheme = scheme.scaled(600, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    ReportPictures << QPixmap::fromImage(scheme) << ChartViewB->grab() << ChartViewA->grab();
+}
+
+void TResultWin_Measurement::SetChartWidth(int width)
+{
+    for (ChartView* view : {ChartViewA, ChartViewB}) {
+        view->setMinimumWidth(width);
+        view->setMaximumWidth(width > 0 ? width : QWIDGETSIZE_MAX);
+    }
+    const int current = tabWidget_Data->currentIndex();
+    tabWidget_Data->setCurrentIndex(current == 0 ? 1 : 0);
+    tabWidget_Data->setCurrentIndex(current);
+}
+
+void TResultWin_Measurement::ShowResultReport()
+{
+    tabWidget_Data->setCurrentIndex(0);
+    SeriesModel->setRowCount(0);
+    SetChartWidth(800);
+    BuildReport();
+    if (MethodGroup(Settings.TestMode) != 1)
+        ShowWaitMessage(this, QStringLiteral("Идет создание отчета"));
+    ShowReport(true, &ReportPictures);
+    SetChartWidth(0);
 }
 
 namespace {
@@ -1042,8 +1088,9 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
             if (c >= 3)
                 continue;
             ++k;
-            auto& channel = Results.Channel[c];
-            auto& freq = channel[TMeasurementResultsStruct::RecFrequency].ValArr;
+            const auto& channel = Results.Channel[c];
+            // A local list: planned points are drawn, never stored.
+            auto freq = channel[TMeasurementResultsStruct::RecFrequency].ValArr;
             const auto& tg = channel[TMeasurementResultsStruct::RecTg].ValArr;
             const auto& cap = channel[TMeasurementResultsStruct::RecCapacitance].ValArr;
             const auto& volt = channel[TMeasurementResultsStruct::RecVoltage].ValArr;

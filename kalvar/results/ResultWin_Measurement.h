@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QNetworkReply>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -78,6 +79,9 @@ public:
     void AddSeriesHeaderRow(int count);
     void SetSeriesCell(int row, int column, int decimals, double value);
     void ClearChart(QChart* chart);
+    // Fixes both chart views at that width (0: free again) and lets the
+    // tab widget lay them out anew.
+    void SetChartWidth(int width);
 
     // The window's data.
     TTemplateWin* Frame = nullptr;
@@ -116,6 +120,8 @@ public:
     QProgressBar* progressBar = nullptr;
     // Report colour codes of the result cells of the last build, row by row.
     QList<QList<int>> CellCodes;
+    // Scheme, chart B and chart A of the last build.
+    QList<QPixmap> ReportPictures;
 
     // The form.
     QGridLayout* gridLayout = nullptr;
@@ -185,6 +191,8 @@ public slots:
     void onError(QNetworkReply::NetworkError Error);
     void SaveUserMeasurement();
     void ViewMeasurementParams();
+    // Rebuilds the results at report width and shows their report.
+    void ShowResultReport();
     void onCloseEvent(QCloseEvent* event);
 
 protected:
@@ -205,6 +213,7 @@ private:
     void BuildGroup1(const std::vector<unsigned>& phases);
     // The tg and capacitance (or resistance) charts of groups 2 and 3.
     void DrawCharts(const std::vector<unsigned>& phases, int group);
+    void BuildReportPictures();
 };
 
 // Copies the norm fields (tg and capacitance limits, DAR, PI, insulation

@@ -5,6 +5,8 @@
 #include "ResultWinRig.h"
 
 #include "ResultVocabulary.h"
+#include "reports/ReportText.h"
+#include "reports/ReportWin.h"
 #include "results/Chart.h"
 #include "setup/SetupWinTemplate.h"
 
@@ -13,6 +15,8 @@
 #include <QStandardItemModel>
 #include <QtCharts/QLineSeries>
 #include <QtTest>
+
+#include <array>
 
 using namespace resulttest;
 
@@ -479,8 +483,10 @@ private slots:
                     xs << p.x();
             return xs;
         };
-        // No results yet: the planned frequencies.
+        // No results yet: the planned frequencies, drawn but not stored.
         QCOMPARE(points(0), (QList<qreal> {20, 30, 40, 50, 60, 70, 80, 90, 100}));
+        for (const auto& channel : rig.window->Results.Channel)
+            QVERIFY(channel[TMeasurementResultsStruct::RecFrequency].ValArr == (std::array<double, 24> {}));
         QVERIFY(!rig.window->ChartA->series().first()->isVisible());
 
         // Measured 20, 30, 70: a point at 50 Hz from the single values between them.
@@ -498,6 +504,69 @@ private slots:
         const auto tg = static_cast<QLineSeries*>(rig.window->ChartA->series().first())->points();
         QCOMPARE(tg[2].y(), 0.5);
         QVERIFY(rig.window->ChartA->series().first()->isVisible());
+    }
+
+    // Report of a stored measurement: rebuilt at report width, shown in its
+    // frame with the values, the record untouched and the widths freed after.
+    void reportButtonShowsTheStoredResults()
+    {
+        TResultWinRig rig;
+        TMeasurementSettingsStruct settings;
+        static_cast<const TMeasurementSettingsStruct*>(rig.test)->CopyTo(&settings);
+        TMeasurementResultsStruct results;
+        results.METHODID = TDevice::ttFreqFix;
+        for (int c = 0; c < 3; ++c) {
+            results.Channel[std::size_t(c)][TMeasurementResultsStruct::RecCurrent].Val = 110.0 + c;
+            results.Channel[std::size_t(c)][TMeasurementResultsStruct::RecTg].Val = 0.00417 + 0.0001 * c;
+            results.Channel[std::size_t(c)][TMeasurementResultsStruct::RecCapacitance].Val = 312.34 + c;
+            results.Channel[std::size_t(c)][TMeasurementResultsStruct::RecFrequency].ValArr[0] = 50.0;
+        }
+        TMeasurementResultsAddStruct additions;
+        additions.Add_DateTime = QDateTime(QDate(2023, 5, 17), QTime(9, 30, 15));
+        const QDateTime saved(QDate(2023, 5, 17), QTime(9, 31, 0));
+        const QString path = rig.test->Path() + "/" + MeasurementFileName(TDevice::ttFreqFix, saved);
+        QVERIFY(SaveMeasurementFile(path, &settings, &results, &additions, QString(), saved));
+        rig.test->ClearChildren();
+        rig.test->EnsureLoaded();
+        auto* level = dynamic_cast<TMeasurementLevel*>(rig.test->ChildAt(0));
+        QVERIFY(level);
+        rig.open(level);
+        QVERIFY(rig.enabled(TTemplateWin::BTN_REPORT));
+        rig.window->tabWidget_Data->setCurrentIndex(2);
+        const auto storedFreq = rig.window->Results.Channel[0][TMeasurementResultsStruct::RecFrequency].ValArr;
+
+        int shownWidth = -1;
+        bool waitClosed = false;
+        QString shownHtml;
+        TMessageBoxWatcher watcher;
+        watcher.addStep(
+            QStringLiteral("report"),
+            [](QWidget* w) {
+                auto* frame = qobject_cast<TTemplateWin*>(w);
+                return frame && frame->findChild<TReportWin*>();
+            },
+            [&](QWidget* w) {
+                auto* frame = static_cast<TTemplateWin*>(w);
+                shownWidth = rig.window->ChartViewA->width();
+                waitClosed = ActiveWaitMessage.isNull();
+                shownHtml = frame->findChild<TReportWin*>()->Html();
+                frame->toolButton_Cancel->click();
+            });
+        rig.frame->toolButton_Report->click();
+        QVERIFY(watcher.stepsDone());
+        QCOMPARE(shownWidth, 800);
+        QVERIFY(waitClosed);
+        QCOMPARE(shownHtml, ReportHtml);
+        for (const char* value : {"<p>110.000</p>", "<p>0.417</p>", "<p>312.3</p>", "<p>0.437</p>", "<p>314.3</p>"})
+            QVERIFY2(ReportHtml.contains(QString::fromUtf8(value)), value);
+        QVERIFY(ReportHtml.contains("scheme.png"));
+        QCOMPARE(rig.window->ReportPictures.size(), 3);
+        QCOMPARE(rig.window->ReportPictures[1].width(), 800);
+        QCOMPARE(rig.window->tabWidget_Data->currentIndex(), 0);
+        QCOMPARE(rig.window->ChartViewA->maximumWidth(), QWIDGETSIZE_MAX);
+        QCOMPARE(rig.window->ChartViewB->minimumWidth(), 0);
+        QVERIFY(rig.window->Results.Channel[0][TMeasurementResultsStruct::RecFrequency].ValArr == storedFreq);
+        QVERIFY(rig.frame->isVisible());
     }
 
     void settingsViewGivesTheTestOnlyTheNorms()
