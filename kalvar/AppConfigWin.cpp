@@ -42,7 +42,7 @@ QToolButton* MakeTextButton(QWidget* parent, const char* name, const QString& te
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(text);
-    button->setMinimumSize(100, 30);
+    button->setMinimumSize(100, 64);
     return button;
 }
 
@@ -180,7 +180,7 @@ void TSetupAppConfigWin::SetupForm()
     label_3->setObjectName(QStringLiteral("label_3"));
     pushButton_Update = new QPushButton(QStringLiteral("Запустить"), groupBox);
     pushButton_Update->setObjectName(QStringLiteral("pushButton_Update"));
-    pushButton_Update->setMinimumSize(100, 30);
+    pushButton_Update->setMinimumSize(100, 64);
     label_Firmware = new QLabel(QStringLiteral("Последние версии прошивок..."), groupBox);
     label_Firmware->setObjectName(QStringLiteral("label_Firmware"));
     label_Firmware->setWordWrap(true);

@@ -212,8 +212,8 @@ void TSetupAppDeviceWin::SetupForm()
     formLayout_3->addRow(label_Tan, Row({doubleSpinBox_Tan}));
     pushButton_Read = MakeButton<QPushButton>(groupBox_Engineer, "pushButton_Read", QStringLiteral("Считать"));
     pushButton_Write = MakeButton<QPushButton>(groupBox_Engineer, "pushButton_Write", QStringLiteral("Записать"));
-    pushButton_Read->setMinimumSize(100, 30);
-    pushButton_Write->setMinimumSize(100, 30);
+    pushButton_Read->setMinimumSize(100, 64);
+    pushButton_Write->setMinimumSize(100, 64);
     formLayout_3->addRow(Row({pushButton_Read, pushButton_Write}));
     verticalLayout->addWidget(groupBox_Engineer);
 }

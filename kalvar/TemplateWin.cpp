@@ -8,6 +8,7 @@
 #include "Settings.h"
 #include "keyboard/virtualkeyboard.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -43,6 +44,10 @@
 QString TypedKeys;
 
 namespace {
+
+// Set on a button whose tool tip a tap-and-hold showed: the lift that ends
+// the hold must not press it.
+const char* const HeldForTipProperty = "heldForTip";
 
 constexpr int ToolButtonSize = 64;
 constexpr int ToolButtonIconSize = 48;
@@ -588,6 +593,17 @@ bool TTemplateWin::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Gesture) {
         if (gestureEvent(watched, static_cast<QGestureEvent*>(event)))
             return true;
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        watched->setProperty(HeldForTipProperty, QVariant());
+    } else if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
+        if (watched->property(HeldForTipProperty).toBool()) {
+            // A moving finger would press the button again; the lift finds it up.
+            if (event->type() == QEvent::MouseMove)
+                return true;
+            watched->setProperty(HeldForTipProperty, QVariant());
+            if (auto* button = qobject_cast<QAbstractButton*>(watched))
+                button->setDown(false);
+        }
     } else if (event->type() == QEvent::Wheel) {
         if (qobject_cast<QSpinBox*>(watched) || qobject_cast<QDoubleSpinBox*>(watched)) {
             event->ignore();
@@ -606,6 +622,10 @@ bool TTemplateWin::gestureEvent(QObject* watched, QGestureEvent* event)
     QWidget* widget = qobject_cast<QWidget*>(watched);
     if (widget && !widget->toolTip().isEmpty()) {
         QToolTip::showText(widget->mapToGlobal(QPoint(0, -40)), widget->toolTip(), widget);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            button->setDown(false);
+            button->setProperty(HeldForTipProperty, true);
+        }
         return true;
     }
 

@@ -1,12 +1,15 @@
 #include "MessageBoxes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSplashScreen>
 #include <QVBoxLayout>
@@ -27,6 +30,39 @@ namespace {
 const char* const OkIcon = ":/icons/onebit_34_ok.png";
 const char* const CancelIcon = ":/icons/onebit_33_cancel.png";
 
+// The application style with the boxes' kind icons drawn in the program's
+// own style, 48 x 48.
+class TBoxIconStyle : public QProxyStyle
+{
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (icon) {
+        case SP_MessageBoxInformation: return QIcon(QStringLiteral(":/icons/box_information.png"));
+        case SP_MessageBoxWarning: return QIcon(QStringLiteral(":/icons/box_warning.png"));
+        case SP_MessageBoxCritical: return QIcon(QStringLiteral(":/icons/box_critical.png"));
+        case SP_MessageBoxQuestion: return QIcon(QStringLiteral(":/icons/box_question.png"));
+        default: return QProxyStyle::standardIcon(icon, option, widget);
+        }
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_MessageBoxIconSize)
+            return MessageBoxIconSize.width();
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* BoxIconStyle()
+{
+    static QPointer<TBoxIconStyle> style;
+    if (!style) {
+        style = new TBoxIconStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 } // namespace
 
 QFont MessageBoxFont()
@@ -41,6 +77,7 @@ void StyleMessageBox(QMessageBox& box)
                        | Qt::WindowStaysOnTopHint);
     box.setAttribute(Qt::WA_StyledBackground);
     box.setStyleSheet(QString::fromLatin1(MessageBoxStyleSheet));
+    box.setStyle(BoxIconStyle());
     box.setFont(MessageBoxFont());
     // Texts may come from the board or a remote computer: never rich text.
     box.setTextFormat(Qt::PlainText);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QScroller>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -32,9 +33,23 @@ constexpr int ButtonMaxWidth = 250;
 constexpr int ButtonIconSize = 48;
 constexpr int DateColumnWidth = 200;
 constexpr int TreeIconSize = 32;
+// Rows and their expand squares are finger-sized.
+constexpr int TreeRowHeight = 48;
 constexpr int ScrollToCurrentDelayMs = 100;
 
 const QString ArchiveFilter = QStringLiteral("Архив базы данных (*.zip)");
+
+class TTreeRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(qMax(size.height(), TreeRowHeight));
+        return size;
+    }
+};
 
 } // namespace
 
@@ -79,6 +94,9 @@ TDatabaseWin::TDatabaseWin(QWidget* parent, TDatabaseLevel* root, int mode, bool
     treeViewDB->setAnimated(false);
     treeViewDB->setAllColumnsShowFocus(true);
     treeViewDB->setIconSize(QSize(TreeIconSize, TreeIconSize));
+    // The branch area of a row is its expand target: as wide as the row is high.
+    treeViewDB->setItemDelegate(new TTreeRowDelegate(treeViewDB));
+    treeViewDB->setIndentation(TreeRowHeight);
     treeViewDB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_TreeModel = new TDatabaseTreeModel(this, m_Root, m_Mode);
     m_SortModel = new TDatabaseSortModel(this);

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -145,6 +146,23 @@ private Q_SLOTS:
         QCOMPARE(panel->scrollAreaWidgetLayout->indexOf(screen.device), 4);
         QVERIFY(qAbs(panel->dateTimeEdit1->dateTime().secsTo(QDateTime::currentDateTime())) < 120);
         QVERIFY(!panel->IsEdited());
+    }
+
+    // Every text button of both settings panels is a finger-sized target.
+    void buttonsAreFingerSized()
+    {
+        TScreen screen(17);
+        screen.device->groupBox_Engineer->show();
+        screen.frame->resize(1024, 600);
+        QCoreApplication::processEvents();
+        const QList<QAbstractButton*> buttons {screen.panel->toolButton_SetTime, screen.panel->toolButton_SetWiFi,
+                                               screen.panel->pushButton_Update, screen.device->pushButton_Read,
+                                               screen.device->pushButton_Write};
+        for (QAbstractButton* button : buttons) {
+            QVERIFY2(button->minimumHeight() >= 64, qPrintable(button->text()));
+            if (button->isVisible())
+                QVERIFY2(button->height() >= 64, qPrintable(button->text()));
+        }
     }
 
     // The clock runs while the editor neither has the focus nor was changed.

@@ -185,6 +185,7 @@ private slots:
     void ledPictures();
     void ledsConnectOnce();
     void tapAndHold();
+    void holdForTipDoesNotPress();
     void keyboardPages();
     void keysIntoEditors_data();
     void keysIntoEditors();
@@ -829,6 +830,33 @@ void TestTemplateWin::tapAndHold()
     lift(line);
     QCOMPARE(line->selectedText(), QString("Трансформатор"));
     QVERIFY(!frame->VirtualKeyboard()->isVisible());
+}
+
+// A button held to read its tool tip is not pressed by the lift; a plain
+// tap still presses it.
+void TestTemplateWin::holdForTipDoesNotPress()
+{
+    QTapAndHoldGesture::setTimeout(100);
+    TTemplateWin* frame = NewFrame();
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    frame->EnableButtons({TTemplateWin::BTN_OK});
+    QToolButton* button = frame->toolButton_Ok;
+    QVERIFY(button->isEnabled());
+    QSignalSpy clicked(button, &QToolButton::clicked);
+
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+    QVERIFY(!button->isDown());
+    QTest::mouseMove(button, QPoint(12, 12));
+    QVERIFY(!button->isDown());
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(12, 12));
+    QCOMPARE(clicked.count(), 0);
+    QToolTip::hideText();
+
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // no double click
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QCOMPARE(clicked.count(), 1);
 }
 
 void TestTemplateWin::keyboardPages()

@@ -64,10 +64,11 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::addColumn<QStringList>("buttonTexts");
         QTest::addColumn<QString>("escapeText");
+        QTest::addColumn<QString>("iconFile");
         QTest::newRow("message") << "message" << int(QMessageBox::Critical)
-                                 << QStringList{"OK"} << "OK";
+                                 << QStringList{"OK"} << "OK" << ":/icons/box_critical.png";
         QTest::newRow("question") << "question" << int(QMessageBox::Question)
-                                  << QStringList{"Да", "Нет"} << "Нет";
+                                  << QStringList{"Да", "Нет"} << "Нет" << ":/icons/box_question.png";
     }
 
     // The common look, checked on the running box, which is then closed
@@ -78,6 +79,7 @@ private slots:
         QFETCH(int, icon);
         QFETCH(QStringList, buttonTexts);
         QFETCH(QString, escapeText);
+        QFETCH(QString, iconFile);
 
         bool checked = false;
         WhenOpen([&](QMessageBox* box) {
@@ -95,6 +97,11 @@ private slots:
             QCOMPARE(box->font().pointSize(), 14);
             QCOMPARE(box->font().weight(), QFont::Bold);
             QCOMPARE(int(box->icon()), icon);
+            // The kind icon is the program's own 48 x 48 picture.
+            const QPixmap kindIcon = box->iconPixmap();
+            QCOMPARE(kindIcon.size(), QSize(48, 48));
+            QCOMPARE(kindIcon.toImage().convertToFormat(QImage::Format_ARGB32),
+                     QImage(iconFile).convertToFormat(QImage::Format_ARGB32));
             QCOMPARE(box->textFormat(), Qt::PlainText);
 
             const QList<QAbstractButton*> buttons = box->buttons();

@@ -350,6 +350,31 @@ def _():
             text(24, 34, "?", 30, WHITE))
 
 
+@icon("box_information", "Message box: information, blue disc with i")
+def _():
+    return (circle(24, 24, 20, BLUE, 3) + circle(24, 14.5, 3.2, WHITE, 0) +
+            line("M24 21.5 V35", WHITE, 6))
+
+
+@icon("box_warning", "Message box: warning, amber triangle with !")
+def _():
+    return (shape("M24 5 L44 40 H4 Z", AMBER, 3.5) +
+            line("M24 16 V27", SLATE, 5.5) + circle(24, 35, 3, SLATE, 0))
+
+
+@icon("box_critical", "Message box: error, red disc with a white cross")
+def _():
+    return (circle(24, 24, 20, RED, 3) +
+            line("M16 16 L32 32 M32 16 L16 32", WHITE, 6))
+
+
+@icon("box_question", "Message box: question, speech bubble with ?")
+def _():
+    return (shape("M10 6 H38 A6 6 0 0 1 44 12 V30 A6 6 0 0 1 38 36 H22 L12 44 V36 H10 "
+                  "A6 6 0 0 1 4 30 V12 A6 6 0 0 1 10 6 Z", BLUE, 3) +
+            text(24, 31, "?", 26, WHITE))
+
+
 @icon("onebit_39_mr1", "Report: sheet with text and a bar chart")
 def _():
     return (sheet() + text_lines(14, 28, (12,), SLATE, 3) + text_lines(14, 34, (18, 23), GREY, 2.5) +

@@ -328,6 +328,25 @@ private slots:
         QVERIFY(win->isVisible());
     }
 
+    // Rows are finger-sized and a tap anywhere in the square left of an
+    // expandable row toggles it.
+    void expandTargetIsRowSized()
+    {
+        auto win = Open(1);
+        const QModelIndex index = ViewIndex(*win, Level(South));
+        const QRect row = win->treeViewDB->visualRect(index);
+        QVERIFY(row.height() >= 48);
+        QVERIFY(win->treeViewDB->indentation() >= row.height());
+        const int left = row.left() - win->treeViewDB->indentation();
+        for (const int x : {left + 2, left + row.height() - 3}) {
+            for (const int y : {row.top() + 2, row.bottom() - 2}) {
+                const bool expanded = win->treeViewDB->isExpanded(index);
+                QTest::mouseClick(win->treeViewDB->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+                QVERIFY2(win->treeViewDB->isExpanded(index) != expanded, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+
     // Actions change the tree through announced inserts and removals,
     // checked by Qt's model checker on the dialog's own model.
     void actions()
