@@ -1222,6 +1222,10 @@ void TResultWin_Measurement::BuildResults(const std::vector<unsigned>& phases, i
     CapColumnTitle = titles.Cap;
     if (group == 1)
         BuildGroup1(phases);
+    else if (group == 2)
+        BuildGroup2(phases);
+    else if (group == 3)
+        BuildGroup3(phases);
 }
 
 void TResultWin_Measurement::BuildGroup1(const std::vector<unsigned>& phases)
@@ -1324,6 +1328,18 @@ void TResultWin_Measurement::SetCellColor(int row, int column, Qt::GlobalColor c
 {
     if (QStandardItem* item = ResultModel->item(row, column))
         item->setForeground(QBrush(color));
+}
+
+bool TResultWin_Measurement::MarkNormCell(bool pass, int row, int column, QList<int>& codes)
+{
+    if (Settings.NormIndex == 0 || !HoldsResults()) {
+        codes << ReportNotJudged;
+        return false;
+    }
+    const int code = pass ? ReportPass : ReportFail;
+    SetCellCode(row, column, code);
+    codes << code;
+    return !pass;
 }
 
 void TResultWin_Measurement::SetCellCode(int row, int column, int code)

@@ -78,6 +78,14 @@ public:
     void AddResultRows(const std::vector<unsigned>& phases, int count);
     void AddSeriesHeaderRow(int count);
     void SetSeriesCell(int row, int column, int decimals, double value);
+    // Judges a cell: code 0 when "NormIndex" is 0 or there are no results,
+    // else dark green 1 or red 3; true when the value failed.
+    bool MarkNormCell(bool pass, int row, int column, QList<int>& codes);
+    // A DAR (isPI false) or PI gauge as the cell's widget.
+    void SetGaugeCell(int row, int column, bool isPI, double value);
+    // Lines through the first and last sweep point of each listed channel
+    // into K1, K2 and their means.
+    void FitFrequencyLines(const std::vector<unsigned>& phases);
     void ClearChart(QChart* chart);
     // Fixes both chart views at that width (0: free again) and lets the
     // tab widget lay them out anew.
@@ -211,6 +219,10 @@ private:
     std::vector<unsigned> ShownPhases() const;
     bool HoldsResults() const { return HasResults || IsFinished; }
     void BuildGroup1(const std::vector<unsigned>& phases);
+    // tg and capacitance over a frequency range (ResultWin_Frequency.cpp).
+    void BuildGroup2(const std::vector<unsigned>& phases);
+    // Insulation resistance with DAR and PI (ResultWin_Resistance.cpp).
+    void BuildGroup3(const std::vector<unsigned>& phases);
     // The tg and capacitance (or resistance) charts of groups 2 and 3.
     void DrawCharts(const std::vector<unsigned>& phases, int group);
     void BuildReportPictures();
