@@ -809,7 +809,9 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
     y2->setTickCount(7);
     y2->applyNiceNumbers();
     for (QValueAxis* x : {x1, x2}) {
-        if (!x)
+        // An axis without a range (the unused one of the resistance chart)
+        // would get NaN bounds from the nice numbers.
+        if (!x || !(x->max() > x->min()))
             continue;
         x->setTickCount(10);
         x->applyNiceNumbers();

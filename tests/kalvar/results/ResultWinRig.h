@@ -10,6 +10,7 @@
 #include "database/MeasurementLevel.h"
 #include "database/ObjectLevel.h"
 #include "database/TestLevel.h"
+#include "results/ResultWinFree.h"
 #include "results/ResultWin_Measurement.h"
 #include "results/SaveMeasurementParamsWin.h"
 
@@ -146,6 +147,21 @@ public:
         else
             window->InitNewMeasurement(test);
         frame->show();
+    }
+
+    // The free measurement's window on the test (new) or a stored measurement.
+    TResultWin_Free* openFree(TMeasurementLevelBase* stored = nullptr)
+    {
+        frame.reset(CreateTemplateWin(&db.Owner));
+        auto* free = new TResultWin_Free(frame->widgetBase);
+        window = free;
+        frame->SetWidget(free);
+        if (stored)
+            free->InitArchiveMeasurement(stored);
+        else
+            free->InitNewMeasurement(test);
+        frame->show();
+        return free;
     }
 
     bool waitForStatus(int timeoutMs = 5000)

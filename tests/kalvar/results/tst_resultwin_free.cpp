@@ -33,16 +33,7 @@ QJsonObject FreeSettings(int subKind, double stepFreq = 0.5, const QJsonArray& p
 
 TResultWin_Free* OpenFree(TResultWinRig& rig, TMeasurementLevelBase* stored = nullptr)
 {
-    rig.frame.reset(CreateTemplateWin(&rig.db.Owner));
-    auto* window = new TResultWin_Free(rig.frame->widgetBase);
-    rig.window = window;
-    rig.frame->SetWidget(window);
-    if (stored)
-        window->InitArchiveMeasurement(stored);
-    else
-        window->InitNewMeasurement(rig.test);
-    rig.frame->show();
-    return window;
+    return rig.openFree(stored);
 }
 
 QString ValueCell(const TResultWin_Free* window, int row, int column)
