@@ -235,11 +235,6 @@ void TResultWin_Free::SetupFreeForm()
         view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
 
-    connect(toolButton_ZeroMax, &QToolButton::clicked, this, [this] { SetChartRange(ChartA, 0.0, Chart1Max); });
-    connect(toolButton_MinMax, &QToolButton::clicked, this, [this] { SetChartRange(ChartA, Chart1Min, Chart1Max); });
-    connect(toolButton_ZeroMax1, &QToolButton::clicked, this, [this] { SetChartRange(ChartB, 0.0, Chart2Max); });
-    connect(toolButton_MinMax1, &QToolButton::clicked, this,
-            [this] { SetChartRange(ChartB, Chart2Min, Chart2Max); });
 }
 
 bool TResultWin_Free::ShowsDcStatus() const
@@ -264,28 +259,10 @@ void TResultWin_Free::SetValueCell(int row, int column, int decimals, double val
     tableWidget_Value->setItem(row, column, item);
 }
 
-void TResultWin_Free::SetChartRange(QChart* chart, double min, double max)
+void TResultWin_Free::ChartLimits(int chart, double& min, double& max) const
 {
-    if (!chart)
-        return;
-    chart->zoomReset();
-    const auto vertical = chart->axes(Qt::Vertical);
-    for (QAbstractAxis* axis : vertical) {
-        if (auto* value = qobject_cast<QValueAxis*>(axis)) {
-            value->setTickCount(7);
-            value->setRange(min, max);
-            value->applyNiceNumbers();
-            break;
-        }
-    }
-    const auto horizontal = chart->axes(Qt::Horizontal);
-    for (QAbstractAxis* axis : horizontal) {
-        if (auto* value = qobject_cast<QValueAxis*>(axis)) {
-            value->setTickCount(10);
-            value->applyNiceNumbers();
-            break;
-        }
-    }
+    min = chart == 0 ? Chart1Min : Chart2Min;
+    max = chart == 0 ? Chart1Max : Chart2Max;
 }
 
 void TResultWin_Free::FixValueTableHeight()

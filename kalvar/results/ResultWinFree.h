@@ -48,7 +48,6 @@ public:
     void BuildResults();
 
     void SetValueCell(int row, int column, int decimals, double value);
-    void SetChartRange(QChart* chart, double min, double max);
 
     QTableWidget* tableWidget_Value = nullptr;
     QTabWidget* tabWidget = nullptr;
@@ -62,6 +61,7 @@ public:
     static double ResistanceDivisor;
 
 protected:
+    void ChartLimits(int chart, double& min, double& max) const override;
     bool ShowsDcStatus() const override;
 
 private:

@@ -62,6 +62,10 @@ int TResultWin_Measurement::ProgressTimeLeft = 0;
 bool TResultWin_Measurement::ClearingResults = false;
 QString TResultWin_Measurement::ResistanceUnit = UnitGOhm;
 double TResultWin_Measurement::ResistanceDivisor = 1e9;
+double TResultWin_Measurement::Chart1Min = 0.0;
+double TResultWin_Measurement::Chart1Max = 100.0;
+double TResultWin_Measurement::Chart2Min = 0.0;
+double TResultWin_Measurement::Chart2Max = 100.0;
 int TResultWin_Measurement::RefreshIntervalMs = 1000;
 
 namespace {
@@ -453,6 +457,19 @@ TResultWin_Measurement::TResultWin_Measurement(QWidget* parent)
             RefreshIfFinished(); // another table: the results again
     });
     connect(toolButton_Method, &QToolButton::clicked, this, [this] { ShowTempAdjEditor(false); });
+    // Range buttons: from 0 or from the lowest value up to the highest.
+    const auto rangeButton = [this](QToolButton* button, int chart, bool fromZero) {
+        connect(button, &QToolButton::clicked, this, [this, chart, fromZero] {
+            double min = 0.0;
+            double max = 100.0;
+            ChartLimits(chart, min, max);
+            SetChartRange(chart == 0 ? static_cast<QChart*>(ChartA) : ChartB, fromZero ? 0.0 : min, max);
+        });
+    };
+    rangeButton(toolButton_ZeroMax, 0, true);
+    rangeButton(toolButton_MinMax, 0, false);
+    rangeButton(toolButton_ZeroMax1, 1, true);
+    rangeButton(toolButton_MinMax1, 1, false);
 
     if (Frame) {
         Frame->EnableButtons({TTemplateWin::BTN_CANCEL, TTemplateWin::BTN_SCHEME, TTemplateWin::BTN_REPORT,
@@ -1052,6 +1069,15 @@ QLineSeries* MakeSeries(const QString& name, const QColor& color, const QFont& f
     return series;
 }
 
+// A measured point drawn as a small blue dot.
+void MarkPoint(QLineSeries* series, int index)
+{
+    series->selectPoint(index);
+    series->setPointConfiguration(index, {{QXYSeries::PointConfiguration::Color, QColor(Qt::blue)},
+                                          {QXYSeries::PointConfiguration::Size, 5},
+                                          {QXYSeries::PointConfiguration::LabelVisibility, false}});
+}
+
 } // namespace
 
 void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int group)
@@ -1133,6 +1159,8 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
                 if (shown(index, n)) {
                     tgSeries->append(f, t);
                     capSeries->append(f, C);
+                    MarkPoint(tgSeries, tgSeries->count() - 1);
+                    MarkPoint(capSeries, capSeries->count() - 1);
                     if (C != 0.0 || t != 0.0 || U > 0.0) {
                         SetSeriesCell(r, 0, 1, f);
                         SetSeriesCell(r, 1, 1, U);
@@ -1197,8 +1225,11 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
             for (int i = 0; !allZero && i < count; ++i) {
                 const double value = ClearingResults ? 0.0 : res.Graph[i] / ResistanceDivisor;
                 rangeA.add(value);
-                if (shown(i, count))
+                if (shown(i, count)) {
                     series->append(i + 1, value);
+                    if (i == 14 || i == 59 || i == 599)
+                        MarkPoint(series, series->count() - 1);
+                }
                 SetSeriesCell(i, 0, 0, i + 1);
                 SetSeriesCell(i, k, 3, value);
             }
@@ -1214,6 +1245,10 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
     }
     rangeA.apply(yA);
     rangeB.apply(yB);
+    Chart1Min = yA->min();
+    Chart1Max = yA->max();
+    Chart2Min = yB->min();
+    Chart2Max = yB->max();
 }
 
 void TResultWin_Measurement::BuildResults(const std::vector<unsigned>& phases, int group)
@@ -1400,6 +1435,37 @@ void TResultWin_Measurement::SetSeriesCell(int row, int column, int decimals, do
     }
     if (QStandardItem* item = SeriesModel->item(row + 1, column))
         item->setText(ResultValueText(ClearingResults ? 0.0 : value, decimals));
+}
+
+void TResultWin_Measurement::ChartLimits(int chart, double& min, double& max) const
+{
+    min = chart == 0 ? Chart1Min : Chart2Min;
+    max = chart == 0 ? Chart1Max : Chart2Max;
+}
+
+void TResultWin_Measurement::SetChartRange(QChart* chart, double min, double max)
+{
+    if (!chart)
+        return;
+    chart->zoomReset();
+    const auto vertical = chart->axes(Qt::Vertical);
+    for (QAbstractAxis* axis : vertical) {
+        if (auto* value = qobject_cast<QValueAxis*>(axis)) {
+            value->setTickCount(7);
+            value->setRange(min, max);
+            value->applyNiceNumbers();
+            break;
+        }
+    }
+    const auto horizontal = chart->axes(Qt::Horizontal);
+    for (QAbstractAxis* axis : horizontal) {
+        if (auto* value = qobject_cast<QValueAxis*>(axis)) {
+            value->setTickCount(10);
+            if (value->max() > value->min())
+                value->applyNiceNumbers();
+            break;
+        }
+    }
 }
 
 void TResultWin_Measurement::ClearChart(QChart* chart)

@@ -87,6 +87,8 @@ public:
     // into K1, K2 and their means.
     void FitFrequencyLines(const std::vector<unsigned>& phases);
     void ClearChart(QChart* chart);
+    // Shows the chart's values from min to max (nice numbers).
+    void SetChartRange(QChart* chart, double min, double max);
     // Fixes both chart views at that width (0: free again) and lets the
     // tab widget lay them out anew.
     void SetChartWidth(int width);
@@ -185,6 +187,11 @@ public:
     static bool ClearingResults;
     static QString ResistanceUnit;
     static double ResistanceDivisor;
+    // The last vertical ranges of charts A and B, for the range buttons.
+    static double Chart1Min;
+    static double Chart1Max;
+    static double Chart2Min;
+    static double Chart2Max;
     // Interval of the refresh timer of windows built from now on.
     static int RefreshIntervalMs;
 
@@ -204,6 +211,9 @@ public slots:
     void onCloseEvent(QCloseEvent* event);
 
 protected:
+    // The vertical range that chart A (chart 0) or B (1) last got, read by
+    // the range buttons.
+    virtual void ChartLimits(int chart, double& min, double& max) const;
     // Whether the live values of the status line are the DC ones.
     virtual bool ShowsDcStatus() const;
     void timerEvent(QTimerEvent* event) override;

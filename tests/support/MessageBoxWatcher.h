@@ -5,10 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
-class QWidget;
 
 // The one driver of modal screens in the tests. While it lives, a 5 ms
 // timer (served by the exec() loop of whatever modal screen runs) looks at
@@ -75,6 +75,18 @@ public:
     {
         for (QWidget* w : topLevelWindows())
             if (auto* t = qobject_cast<T*>(w))
+                return t;
+        return nullptr;
+    }
+    // The widget of type T that a window shows itself, not one inside a
+    // window it owns (a frame's child frame); null when it has none.
+    template <class T>
+    static T* shownIn(QWidget* window)
+    {
+        if (!window)
+            return nullptr;
+        for (T* t : window->findChildren<T*>())
+            if (t->window() == window)
                 return t;
         return nullptr;
     }

@@ -543,7 +543,7 @@ private slots:
             QStringLiteral("report"),
             [](QWidget* w) {
                 auto* frame = qobject_cast<TTemplateWin*>(w);
-                return frame && frame->findChild<TReportWin*>();
+                return frame && TMessageBoxWatcher::shownIn<TReportWin>(frame);
             },
             [&](QWidget* w) {
                 auto* frame = static_cast<TTemplateWin*>(w);
@@ -579,8 +579,9 @@ private slots:
         driver.addStep(
             QStringLiteral("settings view"),
             [](QWidget* w) {
-                auto* frame = qobject_cast<TTemplateWin*>(w);
-                return frame && frame->findChild<TSetupMeasurementWinTemplate*>();
+                // The result frame holds the settings frame as a child.
+                return qobject_cast<TTemplateWin*>(w)
+                       && TMessageBoxWatcher::shownIn<TSetupMeasurementWinTemplate>(w);
             },
             [](QWidget* w) { static_cast<TTemplateWin*>(w)->toolButton_Ok->click(); });
         rig.frame->toolButton_TestConfig->click();
