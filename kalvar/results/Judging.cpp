@@ -169,17 +169,17 @@ QString ResultSignedText(double value, int decimals, bool hasResults)
     return value > 0.0 ? QStringLiteral("+") + text : text;
 }
 
+QString TgTitle(bool tgPercent)
+{
+    return tgPercent ? QStringLiteral("tg δ, %") : QStringLiteral("tg δ");
+}
+
 // ---- Group 1 -------------------------------------------------------------
 
 namespace {
 
 const QString PhaseIcons[3] = {QStringLiteral(":/images/phase_a.png"), QStringLiteral(":/images/phase_b.png"),
                                QStringLiteral(":/images/phase_c.png")};
-
-QString TgTitle(bool tgPercent)
-{
-    return tgPercent ? QStringLiteral("tg δ, %") : QStringLiteral("tg δ");
-}
 
 // The Δtg and δC limits of the settings for the side.
 double SettingsTgLimit(const TMeasurementSettingsStruct& s, int side, unsigned c)

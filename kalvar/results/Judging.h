@@ -70,6 +70,9 @@ TPassportSide PassportSide(const TObjectParams& passport, int windings);
 // measurement; "Ошибка" for another channel.
 QString ChannelCaption(int testMode, const std::array<QString, 3>& types, unsigned channel);
 
+// "tg δ, %" or "tg δ".
+QString TgTitle(bool tgPercent);
+
 // True for the transformer-winding kinds 47..50.
 bool IsWindingKind(int testMode);
 

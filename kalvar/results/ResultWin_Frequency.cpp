@@ -1,9 +1,137 @@
 #include "ResultWin_Measurement.h"
 
-void TResultWin_Measurement::BuildGroup2(const std::vector<unsigned>&)
+#include "FrequencyResults.h"
+#include "GridTable/GridTableHeaderView.h"
+#include "GridTable/GridTableView.h"
+#include "Settings.h"
+#include "database/MeasurementLevel.h"
+#include "database/ObjectLevel.h"
+#include "setup/WindingSchemes.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTabWidget>
+
+namespace {
+
+QStandardItem* CenteredCell()
 {
+    auto* item = new QStandardItem();
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
 }
 
-void TResultWin_Measurement::FitFrequencyLines(const std::vector<unsigned>&)
+void ApplyHeader(GridTableView* table, const std::vector<THeaderCell>& cells, int rowHeight)
 {
+    table->setHeaderLevels(Qt::Horizontal, 2);
+    GridTableHeaderView* header = table->headerView(Qt::Horizontal);
+    if (!header)
+        return;
+    for (const THeaderCell& cell : cells) {
+        header->setSpan(cell.Row, cell.Column, cell.RowSpan, cell.ColumnSpan);
+        header->setCellText(cell.Row, cell.Column, cell.Text);
+    }
+    for (int r = 0; r < 2; ++r)
+        header->setRowHeight(r, rowHeight);
+}
+
+} // namespace
+
+void TResultWin_Measurement::BuildGroup2(const std::vector<unsigned>& phases)
+{
+    TGroup2Input in;
+    in.Settings = &Settings;
+    in.Results = &Results;
+    if (Object)
+        in.Types = PassportSide(*Object, Settings.Windings).Types;
+    in.Phases = phases;
+    in.TgPercent = UserSettings.ShowTgPercent;
+    in.HasResults = HoldsResults();
+    in.Clearing = ClearingResults;
+    in.Comment = IsArchive && Measurement ? Measurement->Comment : QString();
+    if (IsWindingKind(Settings.TestMode))
+        in.WindingCaption = WindingPairCaption(Settings.Scheme);
+    in.Reduced = Additions.IsTempCorrect;
+    in.ReducedTo = Additions.Add_TempRef;
+    in.Reduce = [this](double tg) { return ReduceTemperature(tg); };
+    TGroup2Output out;
+    BuildGroup2Results(in, out);
+
+    CapColumnTitle = out.CapColumnTitle;
+    FitFrequencyLines(phases);
+
+    tabWidget_Data->show();
+    tabWidget_Data->setMinimumHeight(300);
+    tabWidget_Data->setMaximumHeight(336);
+    tabWidget_Data->setTabVisible(1, true);
+    tabWidget_Data->setTabVisible(2, true);
+    tabWidget_Data->setTabText(0, out.TgTitle);
+    tabWidget_Data->setTabText(1, out.CapColumnTitle);
+    label_Data->setText(out.DataLabel);
+    label_Data->setWordWrap(true);
+    label_Table->show();
+
+    const int rowHeight = 40;
+    if (ResultModel->rowCount() == 0) {
+        for (const TResultRow& row : out.Rows) {
+            QList<QStandardItem*> items;
+            QStandardItem* caption = CenteredCell();
+            caption->setText(row.Cells.empty() ? QString() : row.Cells.front().Text);
+            if (!row.Icon.isEmpty()) {
+                caption->setIcon(QIcon(row.Icon));
+                caption->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+            items << caption;
+            for (int c = 1; c < out.ColumnCount; ++c)
+                items << CenteredCell();
+            ResultModel->appendRow(items);
+        }
+        ResultTable->setModel(ResultModel);
+        ApplyHeader(ResultTable, out.Header, rowHeight);
+        if (GridTableHeaderView* header = ResultTable->headerView(Qt::Horizontal)) {
+            for (int c = 1; c < out.ColumnCount; ++c) {
+                header->resizeSection(c, out.SectionWidth);
+                header->setSectionResizeMode(c, QHeaderView::Fixed);
+            }
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
+        for (int r = 0; r < ResultModel->rowCount(); ++r)
+            ResultTable->setRowHeight(r, rowHeight);
+        ResultTable->setMinimumHeight((ResultModel->rowCount() + 2) * rowHeight);
+    }
+
+    if (SeriesModel->rowCount() == 0) {
+        AddSeriesHeaderRow(out.SeriesColumnCount);
+        ApplyHeader(SeriesTable, out.SeriesHeader, rowHeight);
+        if (GridTableHeaderView* header = SeriesTable->headerView(Qt::Horizontal))
+            header->setSectionResizeMode(QHeaderView::Stretch);
+        for (int r = 0; r < SeriesModel->rowCount(); ++r)
+            SeriesTable->setRowHeight(r, rowHeight);
+    }
+
+    CellCodes.clear();
+    for (int r = 0; r < int(out.Rows.size()); ++r) {
+        const TResultRow& row = out.Rows[std::size_t(r)];
+        for (int c = 0; c < int(row.Cells.size()); ++c) {
+            SetCellText(r, c, row.Cells[std::size_t(c)].Text);
+            SetCellCode(r, c, row.Cells[std::size_t(c)].Code);
+        }
+        const std::vector<int>& codes = out.ReportCodes[std::size_t(r)];
+        CellCodes << QList<int>(codes.begin(), codes.end());
+    }
+}
+
+void TResultWin_Measurement::FitFrequencyLines(const std::vector<unsigned>& phases)
+{
+    const TFrequencyLines lines = FitChannelLines(Results, phases, [this](double tg) {
+        return ReduceTemperature(ClearingResults ? 0.0 : tg);
+    });
+    MeanK1 = lines.MeanK1;
+    MeanK2 = lines.MeanK2;
+    for (std::size_t i = 0; i < 3; ++i) {
+        K1[i] = i < lines.Lines.size() ? lines.Lines[i].K1 : 0.0;
+        K2[i] = i < lines.Lines.size() ? lines.Lines[i].K2 : 0.0;
+    }
 }

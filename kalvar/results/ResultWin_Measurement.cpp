@@ -1066,7 +1066,33 @@ QLineSeries* MakeSeries(const QString& name, const QColor& color, const QFont& f
     series->setPen(pen);
     series->setPointLabelsFont(font);
     series->setPointLabelsClipping(false);
+    series->setSelectedColor(QColor(Qt::blue));
     return series;
+}
+
+// The chart's value axes, made once and kept: a chart that loses and
+// regains its axes on every rebuild keeps painting the old ones. Series
+// go, titles are cleared.
+void ChartAxes(QChart* chart, QValueAxis*& x, QValueAxis*& y)
+{
+    const QList<QAbstractAxis*> horizontal = chart->axes(Qt::Horizontal);
+    const QList<QAbstractAxis*> vertical = chart->axes(Qt::Vertical);
+    x = horizontal.size() == 1 ? qobject_cast<QValueAxis*>(horizontal.front()) : nullptr;
+    y = vertical.size() == 1 ? qobject_cast<QValueAxis*>(vertical.front()) : nullptr;
+    chart->removeAllSeries();
+    chart->legend()->hide();
+    if (!x || !y) {
+        for (QAbstractAxis* axis : chart->axes()) {
+            chart->removeAxis(axis);
+            delete axis;
+        }
+        chart->setLocalizeNumbers(true);
+        QFont font = chart->font();
+        x = MakeAxis(chart, Qt::AlignBottom, QString(), font);
+        y = MakeAxis(chart, Qt::AlignLeft, QString(), font);
+    }
+    x->setTitleText(QString());
+    y->setTitleText(QString());
 }
 
 // A measured point drawn as a small blue dot.
@@ -1084,17 +1110,15 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
 {
     static const QColor colors[3] = {QColor(QStringLiteral("orange")), QColor(QStringLiteral("green")),
                                      QColor(QStringLiteral("red"))};
-    ClearChart(ChartA);
-    ClearChart(ChartB);
+    const bool percent = UserSettings.ShowTgPercent;
+    QValueAxis* yA = nullptr;
+    QValueAxis* xA = nullptr;
+    QValueAxis* yB = nullptr;
+    QValueAxis* xB = nullptr;
     ChartA->setFont(font());
     ChartB->setFont(font());
-    ChartA->setLocalizeNumbers(true);
-    ChartB->setLocalizeNumbers(true);
-    const bool percent = UserSettings.ShowTgPercent;
-    QValueAxis* yA = MakeAxis(ChartA, Qt::AlignLeft, QString(), font());
-    QValueAxis* xA = MakeAxis(ChartA, Qt::AlignBottom, QString(), font());
-    QValueAxis* yB = MakeAxis(ChartB, Qt::AlignLeft, QString(), font());
-    QValueAxis* xB = MakeAxis(ChartB, Qt::AlignBottom, QString(), font());
+    ChartAxes(ChartA, xA, yA);
+    ChartAxes(ChartB, xB, yB);
     const TPassportSide side = Object ? PassportSide(*Object, Settings.Windings) : TPassportSide();
     // Under emulation the curve grows with the simulated run.
     auto shown = [](int i, int n) {
@@ -1121,18 +1145,9 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
             const auto& cap = channel[TMeasurementResultsStruct::RecCapacitance].ValArr;
             const auto& volt = channel[TMeasurementResultsStruct::RecVoltage].ValArr;
             // The planned frequencies stand in until measured ones arrive.
-            std::vector<double> planned;
-            if (Settings.FreqTableLen <= 0) {
-                planned.push_back(Settings.StartFreq);
-                for (double f = 0.0; Settings.StepFreq > 0.0 && f <= Settings.StopFreq && planned.size() < freq.size();
-                     f += Settings.StepFreq)
-                    if (f > Settings.StartFreq)
-                        planned.push_back(f);
+            const std::vector<double> planned = PlannedFrequencies(Settings);
+            if (Settings.FreqTableLen <= 0)
                 rangeX.add(Settings.StartFreq);
-            } else {
-                for (int i = 0; i < Settings.FreqTableLen && i < FreqTableSize; ++i)
-                    planned.push_back(Settings.FreqTable[std::size_t(i)]);
-            }
             if (freq[0] <= 0.0)
                 for (std::size_t i = 0; i < planned.size() && i < freq.size(); ++i)
                     freq[i] = planned[i];
@@ -1178,7 +1193,7 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
                     at50 = true;
                     addPoint(50.0, ReduceTemperature(channel[TMeasurementResultsStruct::RecTg].Val),
                              channel[TMeasurementResultsStruct::RecCapacitance].Val,
-                             Results.Channel[c][TMeasurementResultsStruct::RecVoltage].Val, i);
+                             Results.Channel[0][TMeasurementResultsStruct::RecVoltage].Val, i); // one "ACVolt"
                 }
                 if (f < 50.0)
                     below50 = true;

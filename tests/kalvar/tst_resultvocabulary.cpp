@@ -284,7 +284,11 @@ void TestResultVocabulary::saveQuestionAnswers()
     QFETCH(int, result);
     const int got = RunSaveQuestion([answer](QMessageBox* box) {
         if (answer == "Escape") {
+            QVERIFY(QTest::qWaitForWindowActive(box));
             QTest::keyClick(box, Qt::Key_Escape);
+            // Escape is also the Cancel button's shortcut, which clicks it
+            // after a short animation.
+            QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 2000);
         } else if (answer == "Save key") {
             QVERIFY(QTest::qWaitForWindowActive(box));
             QTest::keySequence(box, QKeySequence(QKeySequence::Save));

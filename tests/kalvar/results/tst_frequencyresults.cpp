@@ -1,0 +1,327 @@
+// Results of tg δ over a frequency range: the line through the first and
+// last point of each channel, the comparison of the slopes, the report
+// sections, and the window's tables built from them.
+
+#include "DeviceStructs.h"
+#include "MeasurementSettings.h"
+#include "ResultWinRig.h"
+#include "Settings.h"
+#include "GridTable/GridTableHeaderView.h"
+#include "GridTable/GridTableView.h"
+#include "reports/ReportText.h"
+#include "results/FrequencyResults.h"
+
+#include <QtTest>
+#include <QTabWidget>
+#include <QtCharts/QLineSeries>
+
+#include <memory>
+
+namespace {
+
+using Rec = TMeasurementResultsStruct;
+
+// A sweep of channel c: points (f, tg) in order; the rest stays 0.
+void Sweep(TMeasurementResultsStruct& results, unsigned c, const QList<QPair<double, double>>& points)
+{
+    auto& channel = results.Channel[c];
+    channel[Rec::RecFrequency].ValArr.fill(0.0);
+    channel[Rec::RecTg].ValArr.fill(0.0);
+    for (int i = 0; i < points.size(); ++i) {
+        channel[Rec::RecFrequency].ValArr[std::size_t(i)] = points[i].first;
+        channel[Rec::RecTg].ValArr[std::size_t(i)] = points[i].second;
+        channel[Rec::RecCapacitance].ValArr[std::size_t(i)] = 300.0 + i;
+        channel[Rec::RecVoltage].ValArr[std::size_t(i)] = 10000.0;
+    }
+}
+
+// A bushing sweep 20..100 Hz, "DK2" 30 %, tg shown as fractions.
+struct TCase
+{
+    TMeasurementSettingsStruct settings;
+    std::unique_ptr<TMeasurementResultsStruct> results = std::make_unique<TMeasurementResultsStruct>();
+    TGroup2Input in;
+    TGroup2Output out;
+
+    TCase()
+    {
+        settings.TestMode = TDevice::ttFreq;
+        settings.NormIndex = 1;
+        settings.DK2 = 30;
+        settings.StartFreq = 20;
+        settings.StopFreq = 100;
+        settings.StepFreq = 10;
+        settings.FreqTableLen = 0;
+        results->Clear();
+        in.Settings = &settings;
+        in.Results = results.get();
+        in.Types = {QStringLiteral("ГКТ-110"), QStringLiteral("ГКТ-110"), QStringLiteral("ГКТ-110")};
+        in.HasResults = true;
+    }
+
+    // Slope s per Hz from tg 0.004 at 20 Hz.
+    void slope(unsigned c, double s) { Sweep(*results, c, {{20, 0.004}, {60, 0.004 + 40 * s}, {100, 0.004 + 80 * s}}); }
+
+    void build(const std::vector<unsigned>& phases)
+    {
+        in.Phases = phases;
+        ReportText.clear();
+        ReportData.clear();
+        BuildGroup2Results(in, out);
+    }
+
+    QStringList texts(int row) const
+    {
+        QStringList t;
+        for (const TResultCell& cell : out.Rows.at(size_t(row)).Cells)
+            t << cell.Text;
+        return t;
+    }
+    QList<int> screenCodes(int row) const
+    {
+        QList<int> c;
+        for (const TResultCell& cell : out.Rows.at(size_t(row)).Cells)
+            c << cell.Code;
+        return c;
+    }
+    QList<int> reportCodes(int row) const
+    {
+        const auto& codes = out.ReportCodes.at(size_t(row));
+        return QList<int>(codes.begin(), codes.end());
+    }
+};
+
+const QString Ok = QStringLiteral("Полученные значения не превышают установленных норм.");
+const QString LineA = QStringLiteral("По каналу \"A / ГКТ-110\" обнаружено превышение величины K2 от установленной "
+                                     "нормы<BR>");
+
+} // namespace
+
+class tst_FrequencyResults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        NumberLocale = QLocale::c();
+        NumberLocale.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+
+    void slopesAgainstTheirMean()
+    {
+        TCase t;
+        t.slope(0, 2e-5);
+        t.slope(1, 4e-5);
+        t.build({0, 1});
+        QCOMPARE(t.out.Lines.Lines.size(), size_t(2));
+        QVERIFY(qFuzzyCompare(t.out.Lines.MeanK2, 3e-5));
+        QVERIFY(qFuzzyCompare(t.out.Lines.Lines[0].K1, 0.004 - 20 * 2e-5));
+        // 50 % fails the 30 % limit, 25 % passes (green on the screen,
+        // plain in the report).
+        QCOMPARE(t.texts(0), QStringList({"A / ГКТ-110", "0.0036", "0.0000", "5.56", "50.00"}));
+        QCOMPARE(t.texts(1).at(4), QStringLiteral("25.00"));
+        QCOMPARE(t.screenCodes(0), QList<int>({0, 0, 0, 0, ReportFail}));
+        QCOMPARE(t.screenCodes(1), QList<int>({0, 0, 0, 0, ReportPass}));
+        QCOMPARE(t.reportCodes(0), QList<int>({0, 0, 0, 0, ReportFail}));
+        QCOMPARE(t.reportCodes(1), QList<int>({0, 0, 0, 0, 0}));
+        QVERIFY(!t.out.Passed);
+        QCOMPARE(t.out.Conclusion, LineA);
+
+        // Rebuilding from the same results gives the same means.
+        const double mean = t.out.Lines.MeanK2;
+        for (int i = 0; i < 3; ++i)
+            t.build({0, 1});
+        QCOMPARE(t.out.Lines.MeanK2, mean);
+
+        // A falling slope is judged against its own size: mean 1e-5, the
+        // first channel 300 % off, the second 75 %: both fail.
+        t.slope(0, -2e-5);
+        t.build({0, 1});
+        QVERIFY(qFuzzyCompare(t.out.Lines.MeanK2, 1e-5));
+        QCOMPARE(t.texts(0).at(4), QStringLiteral("150.00"));
+        QCOMPARE(t.texts(1).at(4), QStringLiteral("75.00"));
+        QCOMPARE(t.screenCodes(0).at(4), int(ReportFail));
+        QCOMPARE(t.screenCodes(1).at(4), int(ReportFail));
+    }
+
+    void nothingToCompare_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("normIndex");
+        QTest::addColumn<bool>("hasResults");
+        QTest::addColumn<QString>("conclusion");
+        QTest::newRow("one channel") << 1 << 1 << true << Ok;
+        QTest::newRow("no norms") << 2 << 0 << true << QStringLiteral("Параметры не нормированы");
+        QTest::newRow("no results yet") << 2 << 1 << false << Ok;
+    }
+
+    void nothingToCompare()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, normIndex);
+        QFETCH(bool, hasResults);
+        QFETCH(QString, conclusion);
+        TCase t;
+        t.settings.NormIndex = normIndex;
+        t.in.HasResults = hasResults;
+        t.slope(0, 2e-5);
+        t.slope(1, 9e-5);
+        t.build(channels == 1 ? std::vector<unsigned> {0} : std::vector<unsigned> {0, 1});
+        for (int r = 0; r < channels; ++r) {
+            QCOMPARE(t.screenCodes(r), QList<int>({0, 0, 0, 0, 0}));
+            QCOMPARE(t.reportCodes(r), QList<int>({0, 0, 0, 0, 0}));
+        }
+        if (channels == 1)
+            QCOMPARE(t.texts(0).mid(3), QStringList({"-", "-"}));
+        QCOMPARE(t.out.Conclusion, conclusion);
+        QVERIFY(ReportText.contains(normIndex == 0 ? QStringLiteral("Нормы не установлены")
+                                                   : QStringLiteral("между собой ≤ 30% (!)")));
+    }
+
+    void degenerateSweeps()
+    {
+        // One point, or equal first and last frequency: no line.
+        TCase t;
+        Sweep(*t.results, 0, {{50, 0.004}});
+        Sweep(*t.results, 1, {{50, 0.004}, {60, 0.005}, {50, 0.006}});
+        Sweep(*t.results, 2, {{20, 0.004}, {100, 0.006}});
+        t.build({0, 1, 2});
+        for (int r = 0; r < 2; ++r) {
+            QCOMPARE(t.out.Lines.Lines[size_t(r)].K1, 0.0);
+            QCOMPARE(t.out.Lines.Lines[size_t(r)].K2, 0.0);
+            QCOMPARE(t.texts(r).mid(1), QStringList({"-", "-", "-", "-"}));
+        }
+        // All 24 points measured: the last one ends the line.
+        TSweepArray f {};
+        for (int i = 0; i < SweepPointCount; ++i)
+            f[size_t(i)] = 10.0 * (i + 1);
+        QCOMPARE(SweepLastPoint(f), SweepPointCount - 1);
+    }
+
+    void windingsAreJudgedWithoutDeviationColumns()
+    {
+        TCase t;
+        t.settings.TestMode = TDevice::ttFreqTr;
+        t.in.WindingCaption = QStringLiteral("ВН-Бак");
+        t.slope(0, 2e-5);
+        t.slope(1, 4e-5);
+        t.build({0, 1});
+        QCOMPARE(t.out.ColumnCount, 3);
+        QCOMPARE(t.texts(0), QStringList({"ВН-Бак", "0.0036", "0.0000"}));
+        QCOMPARE(t.out.Conclusion, QStringLiteral("Обнаружено превышение величины K2 от установленной нормы<BR>"));
+        QVERIFY(!ReportText.contains(QStringLiteral("ΔK2")));
+    }
+
+    void reportSections()
+    {
+        TCase t;
+        t.in.Comment = QStringLiteral("после <ремонта>");
+        t.in.Reduced = true;
+        t.in.ReducedTo = 20;
+        t.slope(0, 2e-5);
+        t.slope(1, 2e-5);
+        t.build({0, 1});
+        const QStringList inOrder = {
+            QStringLiteral("20.0 ÷ 100.0 Гц, шаг 10.0 Гц"),
+            QStringLiteral("после &lt;ремонта&gt;"),
+            QStringLiteral("Результаты измерения приведены к температуре: "),
+            QStringLiteral("20 °C"),
+            QStringLiteral("2. Схема измерений"),
+            QStringLiteral("scheme.png"),
+            QStringLiteral("3. Результаты проведения измерений"),
+            QStringLiteral("3.1 График изменения tg δ от частоты"),
+            QStringLiteral("chart1.png"),
+            QStringLiteral("3.2 График изменения емкости C1, пФ от частоты"),
+            QStringLiteral("chart0.png"),
+            QStringLiteral("{DATA}"),
+            QStringLiteral("4. Сравнение коэффициентов уравнения вида y=K1+K2*x"),
+            QStringLiteral("ΔK2, %"),
+            QStringLiteral("5. Установленные нормы"),
+            QStringLiteral("6. Заключение"),
+            Ok,
+        };
+        qsizetype at = 0;
+        for (const QString& text : inOrder) {
+            const qsizetype found = ReportText.indexOf(text, at);
+            QVERIFY2(found >= 0, qPrintable(text));
+            at = found + text.size();
+        }
+        QVERIFY(ReportData.contains(QStringLiteral("3.3 Сводная таблица измеренных и расчетных параметров")));
+        QVERIFY(ReportData.contains(QStringLiteral("F, Гц")));
+        QCOMPARE(t.out.SeriesColumnCount, 6);
+    }
+
+    void frequencyText_data()
+    {
+        QTest::addColumn<int>("tableLen");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("range") << 0 << QStringLiteral("20.0 ÷ 100.0 Гц, шаг 10.0 Гц");
+        // A table: its own first and last entry.
+        QTest::newRow("table") << 5 << QStringLiteral("15.0 ÷ 400.0 Гц");
+    }
+
+    void frequencyText()
+    {
+        QFETCH(int, tableLen);
+        QFETCH(QString, text);
+        TMeasurementSettingsStruct s;
+        s.StartFreq = 20;
+        s.StopFreq = 100;
+        s.StepFreq = 10;
+        s.FreqTableLen = tableLen;
+        const double table[] = {15, 50, 100, 200, 400, 800};
+        for (int i = 0; i < 6; ++i)
+            s.FreqTable[size_t(i)] = table[i];
+        QCOMPARE(FrequencyRangeText(s), text);
+    }
+
+    void windowTables()
+    {
+        // A stored sweep of two channels with points 20, 30, 70 Hz.
+        QJsonObject settings = resulttest::TResultWinRig::DefaultSettings(TDevice::ttFreq);
+        QJsonObject param = settings.value("PARAM").toObject();
+        param.insert("Phase", QJsonArray {true, true, false});
+        param.insert("DK2", 30.0);
+        settings.insert("PARAM", param);
+        resulttest::TResultWinRig rig(TDevice::ttFreq, settings);
+        rig.open();
+        TResultWin_Measurement* w = rig.window;
+        for (unsigned c = 0; c < 2; ++c) {
+            Sweep(w->Results, c, {{20, 0.004}, {30, 0.0041}, {70, 0.004 + 50 * (c + 1) * 1e-5}});
+            w->Results.Channel[c][Rec::RecTg].Val = 0.0042;
+            w->Results.Channel[c][Rec::RecCapacitance].Val = 305;
+            w->Results.Channel[c][Rec::RecVoltage].Val = 10000;
+        }
+        w->HasResults = true;
+        w->ResultModel->setRowCount(0);
+        w->SeriesModel->setRowCount(0);
+        w->BuildReport();
+
+        QVERIFY(w->tabWidget_Data->isVisibleTo(w));
+        QCOMPARE(w->tabWidget_Data->tabText(0), QStringLiteral("tg δ, %"));
+        QCOMPARE(w->ResultModel->rowCount(), 2);
+        QCOMPARE(w->ResultModel->columnCount(), 5);
+        GridTableHeaderView* header = w->ResultTable->headerView(Qt::Horizontal);
+        QVERIFY(header);
+        auto headerText = [header](int row, int column) {
+            return header->model()->index(row, column).data(Qt::DisplayRole).toString();
+        };
+        QCOMPARE(headerText(0, 1), QStringLiteral("Коэффициенты\nуравнения"));
+        QCOMPARE(headerText(1, 4), QStringLiteral("ΔK2, %"));
+        QVERIFY(qFuzzyCompare(w->MeanK2, 1.5e-3));
+        QCOMPARE(w->ResultModel->item(0, 4)->text(), QStringLiteral("50.00"));
+        QCOMPARE(w->CellCodes.value(0).value(4), int(ReportFail));
+
+        // Series table: the 50 Hz point from the single values between 30
+        // and 70 Hz, as the third row.
+        QCOMPARE(w->SeriesModel->columnCount(), 6);
+        QCOMPARE(w->SeriesModel->item(3, 0)->text(), QStringLiteral("50.0"));
+        QCOMPARE(w->SeriesModel->item(4, 0)->text(), QStringLiteral("70.0"));
+        QCOMPARE(w->SeriesModel->item(3, 2)->text(), QStringLiteral("0.420"));
+        QVERIFY(ReportText.contains(QStringLiteral("4. Сравнение коэффициентов")));
+    }
+};
+
+QTEST_MAIN(tst_FrequencyResults)
+#include "tst_frequencyresults.moc"
