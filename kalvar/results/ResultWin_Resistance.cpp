@@ -15,6 +15,21 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// Takes the widget off a cell and gets rid of it at once.
+void RemoveCellWidget(GridTableView* table, const QModelIndex& index)
+{
+    QWidget* old = index.isValid() ? table->indexWidget(index) : nullptr;
+    if (!old)
+        return;
+    table->setIndexWidget(index, nullptr);
+    old->hide();
+    old->deleteLater();
+}
+
+} // namespace
+
 void TResultWin_Measurement::BuildGroup3(const std::vector<unsigned>& phases)
 {
     TGroup3Input in;
@@ -81,6 +96,9 @@ void TResultWin_Measurement::BuildGroup3(const std::vector<unsigned>& phases)
             header->setCellText(cell.Row, cell.Column, cell.Text);
 
     if (SeriesModel->rowCount() == 0) {
+        // Up to 600 time rows: the table scrolls inside its tab instead of
+        // stretching the tabs (and the chart beside it) to its full height.
+        SeriesTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
         AddSeriesHeaderRow(out.SeriesColumnCount);
         SeriesTable->setHeaderLevels(Qt::Horizontal, 2);
         if (GridTableHeaderView* header = SeriesTable->headerView(Qt::Horizontal)) {
@@ -112,8 +130,7 @@ void TResultWin_Measurement::BuildGroup3(const std::vector<unsigned>& phases)
                 continue;
             }
             // A plain value in place of an earlier gauge ("NormIndex" now 0).
-            if (ResultTable->indexWidget(ResultModel->index(r, c)))
-                ResultTable->setIndexWidget(ResultModel->index(r, c), nullptr);
+            RemoveCellWidget(ResultTable, ResultModel->index(r, c));
             SetCellText(r, c, cell.Text);
             SetCellCode(r, c, cell.Code);
         }
@@ -128,6 +145,8 @@ void TResultWin_Measurement::SetGaugeCell(int row, int column, bool isPI, double
     const QModelIndex index = ResultModel->index(row, column);
     if (!index.isValid())
         return;
+    // The earlier gauge goes at once, not only when the event loop gets to it.
+    RemoveCellWidget(ResultTable, index);
     auto* holder = new QWidget();
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(5, 3, 0, 0);
@@ -136,6 +155,5 @@ void TResultWin_Measurement::SetGaugeCell(int row, int column, bool isPI, double
     const std::array<double, 2>& thresholds = isPI ? Settings.PI : Settings.DAR;
     gauge->setValue(isPI ? ProgressWidget::KindPi : ProgressWidget::KindDar, ClearingResults ? 0.0 : value,
                     thresholds[0], thresholds[1]);
-    // Replaces (and deletes) an earlier gauge of the cell.
     ResultTable->setIndexWidget(index, holder);
 }

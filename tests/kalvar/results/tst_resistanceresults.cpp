@@ -9,6 +9,7 @@
 #include "MeasurementSettings.h"
 #include "Settings.h"
 #include "reports/ReportText.h"
+#include "results/Chart.h"
 #include "results/ProgressWidget.h"
 #include "results/ResistanceResults.h"
 #include "GridTable/GridTableHeaderView.h"
@@ -16,6 +17,7 @@
 
 #include <QLabel>
 #include <QTabWidget>
+#include <QtCharts/QLineSeries>
 #include <QtTest>
 
 using namespace resulttest;
@@ -382,6 +384,12 @@ private slots:
         TMeasurementResultsStruct results;
         SetChannel(results, 0, {400e6, 800e6, 900e6, 2.0, 1.13});
         SetChannel(results, 1, {350e6, 490e6, 700e6, 1.4, 1.2});
+        for (int c = 0; c < 2; ++c) {
+            TResultValue& graph = results.Channel[std::size_t(c)][Rec::RecResistance];
+            for (int i = 0; i < 600; ++i)
+                graph.Graph.append(300e6 + 1e6 * i);
+            graph.GraphLen = 600;
+        }
         emit rig.link.link->onGetMeasurementResultsStruct(&results);
         QCOMPARE(TResultWin_Measurement::ResistanceUnit, QStringLiteral("МОм"));
         GridTableHeaderView* header = w->ResultTable->headerView(Qt::Horizontal);
@@ -419,12 +427,29 @@ private slots:
         } else {
             QCOMPARE(w->CellCodes.at(1), (QList<int> {0, 3, 3, 2}));
         }
-        // A rebuild replaces the gauge in place.
+        // A rebuild replaces the gauges: the earlier ones are gone.
         QPointer<ProgressWidget> old = gauge(0, darColumn);
         w->BuildReport();
-        QTest::qWait(0);
+        auto shownGauges = [&] {
+            int n = 0;
+            for (ProgressWidget* p : w->ResultTable->findChildren<ProgressWidget*>())
+                n += p->isVisibleTo(w->ResultTable) ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(shownGauges(), longRun ? 4 : 2);
+        QTest::qWait(10);
         QVERIFY(gauge(0, darColumn));
-        QVERIFY(gauge(0, darColumn) != old.data() || old.isNull());
+        QVERIFY(old.isNull());
+        QCOMPARE(w->ResultTable->findChildren<ProgressWidget*>().size(), longRun ? 4 : 2);
+
+        // The chart is drawn after the build, in the unit of the build.
+        QCOMPARE(w->ChartA->series().size(), 2);
+        const auto* line = static_cast<QLineSeries*>(w->ChartA->series().first());
+        QCOMPARE(line->count(), longRun ? 600 : 60);
+        QCOMPARE(line->at(14).y(), 314.0);
+        // The 600 time rows scroll in their tab: the chart keeps a screen's height.
+        QTest::qWait(50);
+        QVERIFY2(w->ChartViewA->height() < 600, qPrintable(QString::number(w->ChartViewA->height())));
 
         // The series table: time and the two channels in the chosen unit.
         GridTableHeaderView* series = w->SeriesTable->headerView(Qt::Horizontal);
