@@ -12,6 +12,8 @@
 #include "database/TestLevel.h"
 #include "results/ResultWin_Measurement.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QJsonArray>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -105,6 +107,9 @@ void ShootResistanceResults()
                                   {"RESULTS", ResistanceResults()}});
     window->onGetMeasurementResultsStruct(&results);
     window->tabWidget_Data->setCurrentIndex(0);
+    // Each build replaces the chart's axes; their old pictures go with the
+    // deferred deletions, which the settling loop alone does not run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Settle(300);
     Shoot(QStringLiteral("result_r600_chart"));
 
