@@ -127,23 +127,6 @@ std::vector<double> PlannedFrequencies(const TMeasurementSettingsStruct& setting
     return planned;
 }
 
-bool PickResistanceUnit(double largestOhms, QString& unit, double& divisor)
-{
-    if (!(largestOhms > 0.0))
-        return false;
-    if (largestOhms >= 1e12) {
-        unit = QStringLiteral("ТОм");
-        divisor = 1e12;
-    } else if (largestOhms >= 1e9) {
-        unit = UnitGOhm;
-        divisor = 1e9;
-    } else {
-        unit = QStringLiteral("МОм");
-        divisor = 1e6;
-    }
-    return true;
-}
-
 void ChartValueRange(const std::vector<double>& values, double& low, double& high)
 {
     if (values.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ResistanceResults.h"
 #include "ResultWin_Measurement.h"
 
 #include <QList>
@@ -20,11 +21,6 @@ class TMeasurementResultsStruct;
 // multiple of StepFreq above it up to StopFreq; at most 24. A StepFreq that
 // is not above 0 plans StartFreq alone.
 std::vector<double> PlannedFrequencies(const TMeasurementSettingsStruct& settings);
-
-// Unit and divisor of a resistance shown: the largest value decides (TΩ,
-// GΩ, else MΩ). False, with unit and divisor unchanged, when no value is
-// above 0.
-bool PickResistanceUnit(double largestOhms, QString& unit, double& divisor);
 
 // Vertical range of a chart from the values it shows: none gives 0..100,
 // one value v gives the span between 0 and v (0..100 for 0), else min..max.
