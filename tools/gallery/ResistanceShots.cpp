@@ -107,9 +107,6 @@ void ShootResistanceResults()
                                   {"RESULTS", ResistanceResults()}});
     window->onGetMeasurementResultsStruct(&results);
     window->tabWidget_Data->setCurrentIndex(0);
-    // Each build replaces the chart's axes; their old pictures go with the
-    // deferred deletions, which the settling loop alone does not run.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Settle(300);
     Shoot(QStringLiteral("result_r600_chart"));
 
