@@ -173,13 +173,7 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
                 codes[4] = code == ReportFail ? ReportFail : ReportNotJudged;
             }
         }
-        QStringList texts;
-        QList<int> reportCodes;
-        for (size_t i = 0; i < row.Cells.size(); ++i) {
-            texts << (i == 0 ? ReportEscape(row.Cells[i].Text) : row.Cells[i].Text);
-            reportCodes << codes[i];
-        }
-        AddReportCells(ReportTable, texts, reportCodes, r + 1 == channels.size());
+        AddReportResultRow(ReportTable, row, r + 1 == channels.size(), codes);
         out.ReportCodes.push_back(codes);
         out.Rows.push_back(row);
     }
@@ -194,13 +188,6 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
                                           "значение величины K2 для вводов фаз между собой ≤ %1% (!)")
                                .arg(ReportNumber(settings.DK2)));
 
-    if (settings.NormIndex == 0)
-        out.Conclusion = QStringLiteral("Параметры не нормированы");
-    else if (out.Passed)
-        out.Conclusion = QStringLiteral("Полученные значения не превышают установленных норм.");
-    else
-        out.Conclusion = out.ConclusionLines;
-    AddReportHeading(QStringLiteral("6. Заключение"));
-    AddReportSpace();
-    AddReportParagraph(out.Conclusion);
+    out.Conclusion = ConclusionText(settings.NormIndex != 0, out.Passed, out.ConclusionLines);
+    AddReportConclusion(QStringLiteral("6. Заключение"), out.Conclusion);
 }

@@ -174,6 +174,33 @@ QString TgTitle(bool tgPercent)
     return tgPercent ? QStringLiteral("tg δ, %") : QStringLiteral("tg δ");
 }
 
+void AddReportResultRow(QString& target, const TResultRow& row, bool close, const std::vector<int>& codes)
+{
+    QStringList texts;
+    QList<int> shown;
+    for (size_t i = 0; i < row.Cells.size(); ++i) {
+        texts << (i == 0 ? ReportEscape(row.Cells[i].Text) : row.Cells[i].Text);
+        shown << (i < codes.size() ? codes[i] : row.Cells[i].Code);
+    }
+    AddReportCells(target, texts, shown, close);
+}
+
+QString ConclusionText(bool normed, bool passed, const QString& failed)
+{
+    if (!normed)
+        return QStringLiteral("Параметры не нормированы");
+    if (passed)
+        return QStringLiteral("Полученные значения не превышают установленных норм.");
+    return failed;
+}
+
+void AddReportConclusion(const QString& heading, const QString& conclusion)
+{
+    AddReportHeading(heading);
+    AddReportSpace();
+    AddReportParagraph(conclusion);
+}
+
 // ---- Group 1 -------------------------------------------------------------
 
 namespace {
@@ -378,13 +405,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
             }
         }
 
-        QStringList texts;
-        QList<int> codes;
-        for (size_t i = 0; i < row.Cells.size(); ++i) {
-            texts << (i == 0 ? ReportEscape(row.Cells[i].Text) : row.Cells[i].Text);
-            codes << row.Cells[i].Code;
-        }
-        AddReportCells(ReportTable, texts, codes, r + 1 == channels.size());
+        AddReportResultRow(ReportTable, row, r + 1 == channels.size());
         out.Rows.push_back(row);
     }
     ReportText += ReportTable;
@@ -408,14 +429,8 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
     }
 
     // Conclusion.
-    if (settings.NormIndex == 0)
-        out.Conclusion = QStringLiteral("Параметры не нормированы");
-    else if (out.Passed)
-        out.Conclusion = QStringLiteral("Полученные значения не превышают установленных норм.");
-    else
-        out.Conclusion = QStringLiteral("На основании анализа частотных зависимостей параметров вводов:<BR><BR>") +
-                         out.ConclusionLines;
-    AddReportHeading(QStringLiteral("5. Заключение"));
-    AddReportSpace();
-    AddReportParagraph(out.Conclusion);
+    out.Conclusion = ConclusionText(
+        settings.NormIndex != 0, out.Passed,
+        QStringLiteral("На основании анализа частотных зависимостей параметров вводов:<BR><BR>") + out.ConclusionLines);
+    AddReportConclusion(QStringLiteral("5. Заключение"), out.Conclusion);
 }

@@ -152,6 +152,15 @@ struct TGroup1Output
 // header must already be there); uses ReportTable and ReportTable2.
 void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out);
 
+// One result row as a report table row: the cells' texts (the caption
+// escaped) with the cells' codes, or with codes when given.
+void AddReportResultRow(QString& target, const TResultRow& row, bool close, const std::vector<int>& codes = {});
+
+// The conclusion paragraph: not normed, passed, or the failure text.
+QString ConclusionText(bool normed, bool passed, const QString& failed);
+// The conclusion section under its numbered heading.
+void AddReportConclusion(const QString& heading, const QString& conclusion);
+
 // Text of a plain result cell: "-" for 0.
 QString ResultValueText(double value, int decimals);
 // Text of a signed result cell: "-" without results, "+" before a value

@@ -252,13 +252,7 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
                                                   QStringLiteral("\":<BR>") + part + QStringLiteral("<BR>");
         }
 
-        QStringList texts;
-        QList<int> codes;
-        for (size_t i = 0; i < row.Cells.size(); ++i) {
-            texts << (i == 0 ? ReportEscape(row.Cells[i].Text) : row.Cells[i].Text);
-            codes << row.Cells[i].Code;
-        }
-        AddReportCells(ReportTable, texts, codes, r + 1 == channels.size());
+        AddReportResultRow(ReportTable, row, r + 1 == channels.size());
         out.Rows.push_back(row);
     }
     ReportText += ReportTable;
@@ -277,13 +271,6 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
     }
 
     // Conclusion.
-    if (!normed)
-        out.Conclusion = QStringLiteral("Параметры не нормированы");
-    else if (out.Passed)
-        out.Conclusion = QStringLiteral("Полученные значения не превышают установленных норм.");
-    else
-        out.Conclusion = out.ConclusionLines;
-    AddReportHeading(QStringLiteral("6. Заключение"));
-    AddReportSpace();
-    AddReportParagraph(out.Conclusion);
+    out.Conclusion = ConclusionText(normed, out.Passed, out.ConclusionLines);
+    AddReportConclusion(QStringLiteral("6. Заключение"), out.Conclusion);
 }

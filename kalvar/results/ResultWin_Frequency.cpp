@@ -9,19 +9,11 @@
 #include "setup/WindingSchemes.h"
 
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTabWidget>
 
 namespace {
-
-QStandardItem* CenteredCell()
-{
-    auto* item = new QStandardItem();
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
 
 void ApplyHeader(GridTableView* table, const std::vector<THeaderCell>& cells, int rowHeight)
 {
@@ -74,33 +66,7 @@ void TResultWin_Measurement::BuildGroup2(const std::vector<unsigned>& phases)
     label_Table->show();
 
     const int rowHeight = 40;
-    if (ResultModel->rowCount() == 0) {
-        for (const TResultRow& row : out.Rows) {
-            QList<QStandardItem*> items;
-            QStandardItem* caption = CenteredCell();
-            caption->setText(row.Cells.empty() ? QString() : row.Cells.front().Text);
-            if (!row.Icon.isEmpty()) {
-                caption->setIcon(QIcon(row.Icon));
-                caption->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            }
-            items << caption;
-            for (int c = 1; c < out.ColumnCount; ++c)
-                items << CenteredCell();
-            ResultModel->appendRow(items);
-        }
-        ResultTable->setModel(ResultModel);
-        ApplyHeader(ResultTable, out.Header, rowHeight);
-        if (GridTableHeaderView* header = ResultTable->headerView(Qt::Horizontal)) {
-            for (int c = 1; c < out.ColumnCount; ++c) {
-                header->resizeSection(c, out.SectionWidth);
-                header->setSectionResizeMode(c, QHeaderView::Fixed);
-            }
-            header->setSectionResizeMode(0, QHeaderView::Stretch);
-        }
-        for (int r = 0; r < ResultModel->rowCount(); ++r)
-            ResultTable->setRowHeight(r, rowHeight);
-        ResultTable->setMinimumHeight((ResultModel->rowCount() + 2) * rowHeight);
-    }
+    ShowResultTable(out.Rows, out.ColumnCount, 2, out.Header, out.SectionWidth, rowHeight);
 
     if (SeriesModel->rowCount() == 0) {
         AddSeriesHeaderRow(out.SeriesColumnCount);
@@ -111,16 +77,10 @@ void TResultWin_Measurement::BuildGroup2(const std::vector<unsigned>& phases)
             SeriesTable->setRowHeight(r, rowHeight);
     }
 
+    // A pass is coloured on the screen only.
     CellCodes.clear();
-    for (int r = 0; r < int(out.Rows.size()); ++r) {
-        const TResultRow& row = out.Rows[std::size_t(r)];
-        for (int c = 0; c < int(row.Cells.size()); ++c) {
-            SetCellText(r, c, row.Cells[std::size_t(c)].Text);
-            SetCellCode(r, c, row.Cells[std::size_t(c)].Code);
-        }
-        const std::vector<int>& codes = out.ReportCodes[std::size_t(r)];
+    for (const std::vector<int>& codes : out.ReportCodes)
         CellCodes << QList<int>(codes.begin(), codes.end());
-    }
 }
 
 void TResultWin_Measurement::FitFrequencyLines(const std::vector<unsigned>& phases)

@@ -1305,8 +1305,15 @@ void TResultWin_Measurement::BuildGroup1(const std::vector<unsigned>& phases)
     spacerTabs->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
     verticalLayout_3->invalidate();
 
+    ShowResultTable(out.Rows, out.ColumnCount, 3, out.Header, out.SectionWidth, out.RowHeight);
+}
+
+void TResultWin_Measurement::ShowResultTable(const std::vector<TResultRow>& rows, int columnCount, int levels,
+                                             const std::vector<THeaderCell>& header, int sectionWidth,
+                                             int rowHeight)
+{
     if (ResultModel->rowCount() == 0) {
-        for (const TResultRow& row : out.Rows) {
+        for (const TResultRow& row : rows) {
             QList<QStandardItem*> items;
             QStandardItem* caption = CenteredItem(row.Cells.empty() ? QString() : row.Cells.front().Text);
             if (!row.Icon.isEmpty()) {
@@ -1314,33 +1321,33 @@ void TResultWin_Measurement::BuildGroup1(const std::vector<unsigned>& phases)
                 caption->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             }
             items << caption;
-            for (int c = 1; c < out.ColumnCount; ++c)
+            for (int c = 1; c < columnCount; ++c)
                 items << CenteredItem();
             ResultModel->appendRow(items);
         }
         ResultTable->setModel(ResultModel);
-        ResultTable->setHeaderLevels(Qt::Horizontal, 3);
-        if (GridTableHeaderView* header = ResultTable->headerView(Qt::Horizontal)) {
-            for (const THeaderCell& cell : out.Header) {
-                header->setSpan(cell.Row, cell.Column, cell.RowSpan, cell.ColumnSpan);
-                header->setCellText(cell.Row, cell.Column, cell.Text);
+        ResultTable->setHeaderLevels(Qt::Horizontal, levels);
+        if (GridTableHeaderView* view = ResultTable->headerView(Qt::Horizontal)) {
+            for (const THeaderCell& cell : header) {
+                view->setSpan(cell.Row, cell.Column, cell.RowSpan, cell.ColumnSpan);
+                view->setCellText(cell.Row, cell.Column, cell.Text);
             }
-            for (int r = 0; r < 3; ++r)
-                header->setRowHeight(r, out.RowHeight);
-            for (int c = 1; c < out.ColumnCount; ++c) {
-                header->resizeSection(c, out.SectionWidth);
-                header->setSectionResizeMode(c, QHeaderView::Fixed);
+            for (int r = 0; r < levels; ++r)
+                view->setRowHeight(r, rowHeight);
+            for (int c = 1; c < columnCount; ++c) {
+                view->resizeSection(c, sectionWidth);
+                view->setSectionResizeMode(c, QHeaderView::Fixed);
             }
-            header->setSectionResizeMode(0, QHeaderView::Stretch);
+            view->setSectionResizeMode(0, QHeaderView::Stretch);
         }
         for (int r = 0; r < ResultModel->rowCount(); ++r)
-            ResultTable->setRowHeight(r, out.RowHeight);
-        ResultTable->setMinimumHeight((ResultModel->rowCount() + 3) * out.RowHeight);
+            ResultTable->setRowHeight(r, rowHeight);
+        ResultTable->setMinimumHeight((ResultModel->rowCount() + levels) * rowHeight);
     }
 
     CellCodes.clear();
-    for (int r = 0; r < int(out.Rows.size()); ++r) {
-        const TResultRow& row = out.Rows[std::size_t(r)];
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const TResultRow& row = rows[std::size_t(r)];
         QList<int> codes;
         for (int c = 0; c < int(row.Cells.size()); ++c) {
             SetCellText(r, c, row.Cells[std::size_t(c)].Text);

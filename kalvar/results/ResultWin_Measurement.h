@@ -31,6 +31,8 @@ class Chart;
 class ChartView;
 class GridTableView;
 class TMeasurementLevelBase;
+struct THeaderCell;
+struct TResultRow;
 class TObjectLevel;
 class TTemplateWin;
 class TTestLevel;
@@ -229,6 +231,11 @@ private:
     std::vector<unsigned> ShownPhases() const;
     bool HoldsResults() const { return HasResults || IsFinished; }
     void BuildGroup1(const std::vector<unsigned>& phases);
+    // The rows of a build in the result table: on the first build the rows,
+    // the header (section 0 stretching, the others fixed at sectionWidth)
+    // and the heights; every time the texts, colours and CellCodes.
+    void ShowResultTable(const std::vector<TResultRow>& rows, int columnCount, int levels,
+                         const std::vector<THeaderCell>& header, int sectionWidth, int rowHeight);
     // tg and capacitance over a frequency range (ResultWin_Frequency.cpp).
     void BuildGroup2(const std::vector<unsigned>& phases);
     // Insulation resistance with DAR and PI (ResultWin_Resistance.cpp).

@@ -11,6 +11,8 @@
 #include "reports/ReportText.h"
 #include "results/FrequencyResults.h"
 
+#include "ResultRows.h"
+
 #include <QtTest>
 #include <QTabWidget>
 #include <QtCharts/QLineSeries>
@@ -70,20 +72,8 @@ struct TCase
         BuildGroup2Results(in, out);
     }
 
-    QStringList texts(int row) const
-    {
-        QStringList t;
-        for (const TResultCell& cell : out.Rows.at(size_t(row)).Cells)
-            t << cell.Text;
-        return t;
-    }
-    QList<int> screenCodes(int row) const
-    {
-        QList<int> c;
-        for (const TResultCell& cell : out.Rows.at(size_t(row)).Cells)
-            c << cell.Code;
-        return c;
-    }
+    QStringList texts(int row) const { return RowTexts(out.Rows.at(size_t(row))); }
+    QList<int> screenCodes(int row) const { return RowCodes(out.Rows.at(size_t(row))); }
     QList<int> reportCodes(int row) const
     {
         const auto& codes = out.ReportCodes.at(size_t(row));

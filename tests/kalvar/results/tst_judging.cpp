@@ -8,6 +8,8 @@
 #include "reports/ReportText.h"
 #include "results/Judging.h"
 
+#include "ResultRows.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -67,20 +69,8 @@ struct TCase
         BuildGroup1Results(in, out);
     }
 
-    QStringList texts(int row) const
-    {
-        QStringList t;
-        for (const TResultCell& cell : out.Rows.at(size_t(row)).Cells)
-            t << cell.Text;
-        return t;
-    }
-    QList<int> codes(int row) const
-    {
-        QList<int> c;
-        for (const TResultCell& cell : out.Rows.at(size_t(row)).Cells)
-            c << cell.Code;
-        return c;
-    }
+    QStringList texts(int row) const { return RowTexts(out.Rows.at(size_t(row))); }
+    QList<int> codes(int row) const { return RowCodes(out.Rows.at(size_t(row))); }
 };
 
 const QString Ok = QStringLiteral("Полученные значения не превышают установленных норм.");

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QtCharts/QLineSeries>
+#include "ResultRows.h"
+
 #include <QtTest>
 
 using namespace resulttest;
@@ -72,20 +74,8 @@ struct TCase
         ReportData = QStringLiteral("untouched");
         BuildGroup3Results(in, out);
     }
-    QStringList texts(int row) const
-    {
-        QStringList t;
-        for (const TResultCell& cell : out.Rows.at(size_t(row)).Cells)
-            t << cell.Text;
-        return t;
-    }
-    QList<int> codes(int row) const
-    {
-        QList<int> c;
-        for (const TResultCell& cell : out.Rows.at(size_t(row)).Cells)
-            c << cell.Code;
-        return c;
-    }
+    QStringList texts(int row) const { return RowTexts(out.Rows.at(size_t(row))); }
+    QList<int> codes(int row) const { return RowCodes(out.Rows.at(size_t(row))); }
     QString header(int row, int column) const
     {
         for (const THeaderCell& cell : out.Header)
