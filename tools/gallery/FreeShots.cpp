@@ -2,6 +2,7 @@
 // range and for insulation resistance, mid-run and after the run.
 
 #include "Shots.h"
+#include "RunDriver.h"
 
 #include "BoardSimulator.h"
 #include "DatabaseFixture.h"
@@ -97,19 +98,7 @@ void ShootRun(TTestLevel* test, const QString& name, const QJsonObject& midRun, 
     frame->show();
     Settle();
 
-    window->SetRunState(TDevice::tsStarting);
-    window->onStartMeasurement();
-    window->onStartMeasurementHardware();
-    TStatusStruct status;
-    status.State = TDevice::tsMeasuring;
-    status.ACV = dc ? 0.0 : 10012.4;
-    status.DCV = dc ? 2503.0 : 0.0;
-    status.TransCurr = dc ? 0.02 : 1.27;
-    status.FreqMeas = dc ? 0.0 : 50.0;
-    StatusTimeLeft = 60;
-    window->onGetStatusStruct(&status);
-    StatusTimeLeft = 30;
-    window->onGetStatusStruct(&status);
+    StartRun(window, dc, {60, 30});
     TMeasurementResultsStruct results = Results(midRun, TDevice::tsMeasuring);
     window->onGetMeasurementResultsStruct(&results);
     window->progressBar->setValue(30);
@@ -117,9 +106,7 @@ void ShootRun(TTestLevel* test, const QString& name, const QJsonObject& midRun, 
     Settle();
     Shoot(name + QStringLiteral("_running"));
 
-    status.State = TDevice::tsStopped;
-    StatusTimeLeft = 0;
-    window->onGetStatusStruct(&status);
+    StopRun(window);
     results = Results(finished, TDevice::tsStopped);
     window->onGetMeasurementResultsStruct(&results);
     window->tabWidget->setCurrentIndex(tab);

@@ -3,6 +3,7 @@
 // each band, and the time table.
 
 #include "Shots.h"
+#include "RunDriver.h"
 
 #include "DatabaseFixture.h"
 
@@ -90,18 +91,8 @@ void ShootResistanceResults()
     Settle();
 
     // A finished run as the board's replies drive it.
-    window->SetRunState(TDevice::tsStarting);
-    window->onStartMeasurement();
-    window->onStartMeasurementHardware();
-    TStatusStruct status;
-    status.State = TDevice::tsMeasuring;
-    status.DCV = 2503.0;
-    status.TransCurr = 0.02;
-    StatusTimeLeft = 1;
-    window->onGetStatusStruct(&status);
-    status.State = TDevice::tsStopped;
-    StatusTimeLeft = 0;
-    window->onGetStatusStruct(&status);
+    StartRun(window, true, {1});
+    StopRun(window);
     TMeasurementResultsStruct results;
     results.FromJson(QJsonObject {{"STATUS", QJsonObject {{"State", int(TDevice::tsStopped)}, {"TimeLeft", 0}}},
                                   {"RESULTS", ResistanceResults()}});

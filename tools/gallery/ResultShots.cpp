@@ -3,6 +3,7 @@
 // test over a frequency range.
 
 #include "Shots.h"
+#include "RunDriver.h"
 
 #include "BoardSimulator.h"
 #include "DatabaseFixture.h"
@@ -102,27 +103,14 @@ void ShootRun(TTestLevel* test, const QJsonObject& midRun, const QJsonObject& fi
     frame->show();
     Settle();
 
-    window->SetRunState(TDevice::tsStarting);
-    window->onStartMeasurement();
-    window->onStartMeasurementHardware();
-    TStatusStruct status;
-    status.State = TDevice::tsMeasuring;
-    status.ACV = 10012.4;
-    status.TransCurr = 1.27;
-    status.FreqMeas = 50.0;
-    StatusTimeLeft = 3;
-    window->onGetStatusStruct(&status);
-    StatusTimeLeft = 1;
-    window->onGetStatusStruct(&status);
+    StartRun(window, false, {3, 1});
     TMeasurementResultsStruct results = Results(midRun, TDevice::tsMeasuring);
     window->onGetMeasurementResultsStruct(&results);
     window->progressBar->setValue(2);
     Settle();
     Shoot(name + QStringLiteral("_running"));
 
-    status.State = TDevice::tsStopped;
-    StatusTimeLeft = 0;
-    window->onGetStatusStruct(&status);
+    StopRun(window);
     results = Results(finished, TDevice::tsStopped);
     window->onGetMeasurementResultsStruct(&results);
     Settle();
