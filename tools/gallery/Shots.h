@@ -51,5 +51,6 @@ void ShootSchemes();
 void ShootReport();
 void ShootSetup();
 void ShootFreeResults();
+void ShootComplexReport();
 
 } // namespace gallery

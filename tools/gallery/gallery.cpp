@@ -54,5 +54,6 @@ int main(int argc, char** argv)
     gallery::ShootReport();
     gallery::ShootSetup();
     gallery::ShootFreeResults();
+    gallery::ShootComplexReport();
     return gallery::AllSaved() ? 0 : 1;
 }
