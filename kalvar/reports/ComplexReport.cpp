@@ -8,6 +8,7 @@
 #include "database/DBLevel.h"
 #include "database/MeasurementLevel.h"
 #include "database/ObjectLevel.h"
+#include "results/Chart.h"
 #include "results/ResultWinFree.h"
 #include "results/ResultWin_Measurement.h"
 

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -218,11 +219,11 @@ private slots:
                                                  "chart1.png", "chart0.png", "scheme2.png", "chart2.png"}));
         for (const QString& name : shown.images.keys())
             QVERIFY2(!shown.images.value(name).isNull(), qPrintable(name));
-        for (const QString& name : {"chart0.png", "chart1.png", "chart2.png"}) {
+        for (const char* name : {"chart0.png", "chart1.png", "chart2.png"}) {
             const QImage chart = shown.images.value(name);
             QCOMPARE(chart.width(), ComplexReportChartWidth);
             QVERIFY2(chart.height() >= 200, qPrintable(QString::number(chart.height())));
-            QVERIFY2(!SingleColour(chart), qPrintable(name));
+            QVERIFY2(!SingleColour(chart), name);
         }
         // Capacitance, tg and resistance: three different pictures.
         QVERIFY(shown.images.value("chart0.png") != shown.images.value("chart1.png"));
@@ -251,9 +252,9 @@ private slots:
             names.insert(name);
         QCOMPARE(names, (std::set<QString> {"norvex.png", "kalvar.png", "scheme0.png", "scheme1.png", "chart0.png",
                                             "chart1.png", "chart2.png", "chart3.png"}));
-        for (const QString& name : {"chart0.png", "chart1.png", "chart2.png", "chart3.png"}) {
+        for (const char* name : {"chart0.png", "chart1.png", "chart2.png", "chart3.png"}) {
             QCOMPARE(shown.images.value(name).width(), ComplexReportChartWidth);
-            QVERIFY2(!SingleColour(shown.images.value(name)), qPrintable(name));
+            QVERIFY2(!SingleColour(shown.images.value(name)), name);
         }
     }
 

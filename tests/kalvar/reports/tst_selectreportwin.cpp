@@ -40,9 +40,11 @@ struct TPanelRig
         frame->SetWidget(panel);
         frame->resize(1024, 600);
         frame->show();
+        // The frame shows the panel from the event loop.
+        shown = QTest::qWaitFor([this] { return panel->isVisible(); });
     }
 
-    bool ready() const { return built && loaded && object && m30 && m31 && freeSweep; }
+    bool ready() const { return built && loaded && shown && object && m30 && m31 && freeSweep; }
 
     QTableWidget* methods() const { return panel->tableWidget_Method; }
     QTableWidget* list() const { return panel->tableWidget_Meas1; }
@@ -82,6 +84,7 @@ struct TPanelRig
     dbtest::TDatabaseFixture db;
     bool built = false;
     bool loaded = false;
+    bool shown = false;
     TDBLevel* object = nullptr;
     TMeasurementLevel* m30 = nullptr;
     TMeasurementLevel* m31 = nullptr;
