@@ -30,19 +30,16 @@ const QString HeaderTemplate = QStringLiteral(
     "\n\t\t<div align=\"center\">\n\t\t\t<p class=\"h1\">Комплексный отчет</p>\n\t\t\t<p class=\"h2\">%1</p>"
     "\n\t\t\t<p class=\"h2\">%2</p>\n\t\t\t<p class=\"h2\">%3</p>\n\t\t</div>\n\t\t<p>&nbsp;</p>\n\t");
 
-// Size of a result window that is never shown: its chart views then have
-// the report width and a height of about half of it.
-constexpr QSize HiddenWindowSize(1000, 760);
-
-// A result window of the report is laid out and painted at its size without
-// appearing on the screen: widgets that were never shown have no geometry,
-// and their chart grabs would be empty. It stays wired to the frame it was
-// built in.
+// A result window of the report is laid out and painted at the size of its
+// form without appearing on the screen: widgets that were never shown have
+// no geometry of their own, and their chart grabs would depend on chance.
+// It stays wired to the frame it was built in.
 void LayOutOffScreen(TResultWin_Measurement* window)
 {
+    const QSize size = window->size();
     window->setParent(nullptr, Qt::Window);
     window->setAttribute(Qt::WA_DontShowOnScreen);
-    window->resize(HiddenWindowSize);
+    window->resize(size);
     window->show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <set>
 
 using namespace complexsample;
@@ -69,6 +70,31 @@ bool SingleColour(const QImage& image)
             if (rgb.pixel(x, y) != first)
                 return false;
     return true;
+}
+
+// Dark grey pixels in a strip: the text of an axis.
+int AxisTextPixels(const QImage& image, const QRect& strip)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    const QRect area = strip & rgb.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = rgb.pixelColor(x, y);
+            const int high = std::max({c.red(), c.green(), c.blue()});
+            const int low = std::min({c.red(), c.green(), c.blue()});
+            count += high < 120 && high - low < 30 ? 1 : 0;
+        }
+    return count;
+}
+
+// A chart drawn with its axes: labels at the left and at the bottom.
+bool ChartHasAxes(const QImage& chart)
+{
+    const int w = chart.width();
+    const int h = chart.height();
+    return AxisTextPixels(chart, QRect(0, 0, w / 10, h * 9 / 10)) > 50
+           && AxisTextPixels(chart, QRect(w / 10, h * 9 / 10, w * 9 / 10, h / 10)) > 50;
 }
 
 // Runs the complex report of the selection and closes its frame.
@@ -224,6 +250,7 @@ private slots:
             QCOMPARE(chart.width(), ComplexReportChartWidth);
             QVERIFY2(chart.height() >= 200, qPrintable(QString::number(chart.height())));
             QVERIFY2(!SingleColour(chart), name);
+            QVERIFY2(ChartHasAxes(chart), name);
         }
         // Capacitance, tg and resistance: three different pictures.
         QVERIFY(shown.images.value("chart0.png") != shown.images.value("chart1.png"));
@@ -255,6 +282,7 @@ private slots:
         for (const char* name : {"chart0.png", "chart1.png", "chart2.png", "chart3.png"}) {
             QCOMPARE(shown.images.value(name).width(), ComplexReportChartWidth);
             QVERIFY2(!SingleColour(shown.images.value(name)), name);
+            QVERIFY2(ChartHasAxes(shown.images.value(name)), name);
         }
     }
 
