@@ -44,8 +44,11 @@ inline QDateTime At(int day, int hour, int minute)
 
 inline QJsonObject Settings(int testMode, int testModeFree, int windings, int scheme, const QJsonArray& phases)
 {
+    // One frequency: 50 Hz with its tolerance; a range: 20..200 Hz.
+    const bool fixed = (testMode >= 30 && testMode <= 33) || testMode == 47;
     return QJsonObject {
-        {"MEAS", QJsonObject {{"TestMode", testMode}, {"StartFreq", 20.0}, {"StopFreq", 200.0}, {"StepFreq", 20.0},
+        {"MEAS", QJsonObject {{"TestMode", testMode}, {"StartFreq", fixed ? 50.0 : 20.0}, {"StopFreq", 200.0},
+                              {"StepFreq", fixed ? 0.5 : 20.0},
                               {"TestV", testMode == 45 || testModeFree == 44 ? 2500 : 10000}}},
         {"PARAM", QJsonObject {{"NormIndex", 1}, {"Phase", phases}, {"TestModeFree", testModeFree},
                                {"Windings", windings}, {"Scheme", scheme}, {"IsMain", true},
