@@ -18,6 +18,7 @@
 #include "database/ObjectParamWin.h"
 #include "database/ObjectLevel.h"
 #include "database/TestLevel.h"
+#include "reports/SelectReportWin.h"
 #include "results/ResultWin_Measurement.h"
 #include "setup/SetupScreens.h"
 #include "setup/ShowSchemeWin.h"
@@ -73,6 +74,7 @@ void InstallScreens()
     InstallPassportEditor();
     InstallEditNameDialog();
     InstallResultWindows();
+    InstallReportScreens();
     InstallSetupScreens();
 }
 

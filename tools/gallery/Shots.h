@@ -52,5 +52,6 @@ void ShootReport();
 void ShootSetup();
 void ShootFreeResults();
 void ShootResistanceResults();
+void ShootComplexReport();
 
 } // namespace gallery

@@ -55,5 +55,6 @@ int main(int argc, char** argv)
     gallery::ShootSetup();
     gallery::ShootFreeResults();
     gallery::ShootResistanceResults();
+    gallery::ShootComplexReport();
     return gallery::AllSaved() ? 0 : 1;
 }

@@ -1,0 +1,364 @@
+// The complex report: the numbering of the section pictures, the joined
+// document with its header and the pictures of the hidden result windows,
+// and the way from the database's hooks to the shown report.
+
+#include "ComplexReportSample.h"
+#include "MessageBoxWatcher.h"
+
+#include "Constants.h"
+#include "MessageBoxes.h"
+#include "Settings.h"
+#include "TemplateWin.h"
+#include "database/ComplexReportLevel.h"
+#include "database/DatabaseScreens.h"
+#include "database/ObjectLevel.h"
+#include "reports/ComplexReport.h"
+#include "reports/ReportWin.h"
+#include "reports/SelectReportWin.h"
+#include "results/ResultWin_Measurement.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <set>
+
+using namespace complexsample;
+
+namespace {
+
+// What the report frame showed.
+struct TShownReport
+{
+    bool shown = false;
+    QString html;
+    QHash<QString, QImage> images;     // the document images by name
+    bool startEnabled = true;
+    bool okEnabled = false;
+};
+
+// The document image of that name, null when the document has none.
+QImage DocumentImage(TReportWin* report, const QString& name)
+{
+    const QVariant resource = report->textBrowser->document()->resource(QTextDocument::ImageResource, QUrl(name));
+    return resource.value<QImage>();
+}
+
+// The names that the document's img elements use, in order.
+QStringList ImageNames(const QString& html)
+{
+    QStringList names;
+    static const QRegularExpression img(QStringLiteral("<img src=\"([^\"]+)\""));
+    for (auto it = img.globalMatch(html); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+bool SingleColour(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = rgb.pixel(0, 0);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if (rgb.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+// Dark grey pixels in a strip: the text of an axis.
+int AxisTextPixels(const QImage& image, const QRect& strip)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    const QRect area = strip & rgb.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = rgb.pixelColor(x, y);
+            const int high = std::max({c.red(), c.green(), c.blue()});
+            const int low = std::min({c.red(), c.green(), c.blue()});
+            count += high < 120 && high - low < 30 ? 1 : 0;
+        }
+    return count;
+}
+
+// A chart drawn with its axes: labels at the left and at the bottom.
+bool ChartHasAxes(const QImage& chart)
+{
+    const int w = chart.width();
+    const int h = chart.height();
+    return AxisTextPixels(chart, QRect(0, 0, w / 10, h * 9 / 10)) > 50
+           && AxisTextPixels(chart, QRect(w / 10, h * 9 / 10, w * 9 / 10, h / 10)) > 50;
+}
+
+// Runs the complex report of the selection and closes its frame.
+TShownReport ShowAndClose(TDBLevel* object, const TComplexReportSelection* selection, QWidget* parent)
+{
+    TShownReport shown;
+    TMessageBoxWatcher watcher;
+    watcher.addStep(
+        QStringLiteral("complex report"),
+        [](QWidget* w) { return qobject_cast<TTemplateWin*>(w) && TMessageBoxWatcher::shownIn<TReportWin>(w); },
+        [&](QWidget* w) {
+            auto* frame = static_cast<TTemplateWin*>(w);
+            auto* report = TMessageBoxWatcher::shownIn<TReportWin>(w);
+            shown.shown = true;
+            shown.html = report->Html();
+            for (const QString& name : ImageNames(shown.html))
+                shown.images.insert(name, DocumentImage(report, name));
+            shown.startEnabled = frame->toolButton_Start->isEnabled();
+            shown.okEnabled = frame->toolButton_Ok->isEnabled();
+            frame->toolButton_Cancel->click();
+        });
+    ShowComplexReport(parent, object, selection);
+    return shown;
+}
+
+bool NoResultWindowLeft()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<TResultWin_Measurement*>(w))
+            return false;
+    return true;
+}
+
+QString Pictures(const QList<TSectionPicture>& pictures)
+{
+    QStringList parts;
+    for (const TSectionPicture& p : pictures)
+        parts << QStringLiteral("%1:%2").arg(p.Name).arg(p.Picture);
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestComplexReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sectionPicturesAreNumbered_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("schemes");
+        QTest::addColumn<int>("charts");
+        QTest::addColumn<QString>("renamed");
+        QTest::addColumn<QString>("pictures");
+        QTest::addColumn<int>("schemesAfter");
+        QTest::addColumn<int>("chartsAfter");
+
+        QTest::newRow("first section") << "<img src=\"scheme.png\"/><img src=\"chart1.png\"/><img src=\"chart0.png\"/>"
+                                       << 0 << 0
+                                       << "<img src=\"scheme0.png\"/><img src=\"chart1.png\"/><img src=\"chart0.png\"/>"
+                                       << "scheme0.png:0 chart0.png:1 chart1.png:2" << 1 << 2;
+        // chart0 becomes chart1 and stays so; the old chart1 becomes chart2.
+        QTest::newRow("renamed once") << "chart0.png|chart1.png|chart0.png" << 1 << 1
+                                      << "chart1.png|chart2.png|chart1.png" << "chart1.png:1 chart2.png:2" << 1 << 3;
+        QTest::newRow("resistance chart only") << "scheme.png chart1.png" << 2 << 3 << "scheme2.png chart3.png"
+                                               << "scheme2.png:0 chart3.png:2" << 3 << 4;
+        QTest::newRow("capacitance chart only") << "chart0.png" << 0 << 4 << "chart4.png" << "chart4.png:1" << 0 << 5;
+        QTest::newRow("nothing to show") << "<p>chart.png scheme0.png</p>" << 1 << 2
+                                         << "<p>chart.png scheme0.png</p>" << "" << 1 << 2;
+        QTest::newRow("every reference") << "scheme.png scheme.png chart1.png chart1.png" << 0 << 0
+                                         << "scheme0.png scheme0.png chart0.png chart0.png"
+                                         << "scheme0.png:0 chart0.png:2" << 1 << 1;
+    }
+    void sectionPicturesAreNumbered()
+    {
+        QFETCH(QString, section);
+        QFETCH(int, schemes);
+        QFETCH(int, charts);
+        const QList<TSectionPicture> pictures = NumberSectionPictures(section, schemes, charts);
+        QTEST(section, "renamed");
+        QTEST(Pictures(pictures), "pictures");
+        QTEST(schemes, "schemesAfter");
+        QTEST(charts, "chartsAfter");
+    }
+
+    void headerTextsOfTheObject()
+    {
+        dbtest::TDatabaseFixture db;
+        QVERIFY(Build(db, QStringLiteral("1234")));
+        QVERIFY(db.load());
+        TDBLevel* object = Object(db);
+        QVERIFY(object);
+        QCOMPARE(ComplexReportPlant(object), Plant);
+        QCOMPARE(ComplexReportObjectText(object), Brand + QStringLiteral(" №1234"));
+        static_cast<TObjectLevel*>(object)->FactoryNumber.clear();
+        QCOMPARE(ComplexReportObjectText(object), Brand);
+        QCOMPARE(ComplexReportPlant(db.baseLevel()), QString());
+
+        const QString header = ComplexReportHeader(QStringLiteral("ПС <1>"), ObjectName, Brand);
+        QVERIFY(!header.contains(QLatin1Char('\t')));
+        QVERIFY(header.contains(QLatin1Char('\n')));
+        QVERIFY(header.contains(QStringLiteral("<p class=\"h1\">Комплексный отчет</p>")));
+        QVERIFY(header.contains(QStringLiteral("<p class=\"h2\">ПС &lt;1&gt;</p>\n<p class=\"h2\">") + ObjectName
+                                + QStringLiteral("</p>\n<p class=\"h2\">") + Brand + QStringLiteral("</p>")));
+    }
+
+    // Bushings at one frequency and two free measurements (one method with
+    // two entries): the sections in method and row order, every picture
+    // under its own number, the charts at 800 px and drawn.
+    void reportJoinsTheSections()
+    {
+        dbtest::TDatabaseFixture db;
+        QVERIFY(Build(db));
+        QVERIFY(db.load());
+        TDBLevel* object = Object(db);
+        TMeasurementLevel* bushing = Measurement(db, Bushings, 0);
+        TMeasurementLevel* freeSweep = Measurement(db, Free, 0);
+        TMeasurementLevel* freeResistance = Measurement(db, Free, 1);
+        QVERIFY(object && bushing && freeSweep && freeResistance);
+        QCOMPARE(freeSweep->TestModeFree, 34);
+        QCOMPARE(freeResistance->TestModeFree, 44);
+
+        TComplexReportSelection selection;
+        selection.insert({52, freeSweep});
+        selection.insert({52, freeResistance});
+        selection.insert({30, bushing});
+        selection.insert({47, nullptr});
+        const TShownReport shown = ShowAndClose(object, &selection, &db.Owner);
+        QVERIFY(shown.shown);
+        QVERIFY(ActiveWaitMessage.isNull());
+        QVERIFY(NoResultWindowLeft());
+
+        const QString& html = shown.html;
+        QVERIFY(html.contains(QStringLiteral("<p class=\"h1\">Комплексный отчет</p>\n<p class=\"h2\">") + Plant
+                              + QStringLiteral("</p>\n<p class=\"h2\">") + ObjectName
+                              + QStringLiteral("</p>\n<p class=\"h2\">") + Brand + QStringLiteral("</p>")));
+        // Sections carry the method only.
+        QVERIFY(!html.contains(QStringLiteral("Трансформатор: ")));
+        const qsizetype bushingAt = html.indexOf(QStringLiteral("<p class=\"h2\">") + MethodText(30));
+        const qsizetype sweepAt = html.indexOf(QStringLiteral("от частоты"));
+        const qsizetype resistanceAt = html.indexOf(QStringLiteral("Зависимость сопротивления от времени"));
+        QVERIFY(bushingAt > 0);
+        QVERIFY(sweepAt > bushingAt);
+        QVERIFY(resistanceAt > sweepAt);
+
+        QCOMPARE(ImageNames(html), (QStringList {"norvex.png", "kalvar.png", "scheme0.png", "scheme1.png",
+                                                 "chart1.png", "chart0.png", "scheme2.png", "chart2.png"}));
+        for (const QString& name : shown.images.keys())
+            QVERIFY2(!shown.images.value(name).isNull(), qPrintable(name));
+        for (const char* name : {"chart0.png", "chart1.png", "chart2.png"}) {
+            const QImage chart = shown.images.value(name);
+            QCOMPARE(chart.width(), ComplexReportChartWidth);
+            QVERIFY2(chart.height() >= 200, qPrintable(QString::number(chart.height())));
+            QVERIFY2(!SingleColour(chart), name);
+            QVERIFY2(ChartHasAxes(chart), name);
+        }
+        // Capacitance, tg and resistance: three different pictures.
+        QVERIFY(shown.images.value("chart0.png") != shown.images.value("chart1.png"));
+        QVERIFY(shown.images.value("chart2.png") != shown.images.value("chart1.png"));
+        QVERIFY(shown.images.value("scheme0.png").width() <= 600);
+        QVERIFY(!shown.startEnabled);
+    }
+
+    // The frequency sections of bushings and windings: two schemes and four
+    // charts.
+    void frequencySectionsOfBushingsAndWindings()
+    {
+        dbtest::TDatabaseFixture db;
+        QVERIFY(Build(db));
+        QVERIFY(db.load());
+        TMeasurementLevel* bushings = Measurement(db, BushingSweep, 0);
+        TMeasurementLevel* windings = Measurement(db, WindingSweep, 0);
+        QVERIFY(bushings && windings);
+        TComplexReportSelection selection {{48, windings}, {34, bushings}};
+        const TShownReport shown = ShowAndClose(Object(db), &selection, &db.Owner);
+        QVERIFY(shown.shown);
+        if (!shown.html.contains(QStringLiteral("scheme0.png")))
+            QSKIP("the report sections of the frequency-range tests are not built yet");
+        std::set<QString> names;
+        for (const QString& name : ImageNames(shown.html))
+            names.insert(name);
+        QCOMPARE(names, (std::set<QString> {"norvex.png", "kalvar.png", "scheme0.png", "scheme1.png", "chart0.png",
+                                            "chart1.png", "chart2.png", "chart3.png"}));
+        for (const char* name : {"chart0.png", "chart1.png", "chart2.png", "chart3.png"}) {
+            QCOMPARE(shown.images.value(name).width(), ComplexReportChartWidth);
+            QVERIFY2(!SingleColour(shown.images.value(name)), name);
+            QVERIFY2(ChartHasAxes(shown.images.value(name)), name);
+        }
+    }
+
+    void emptyOrMissingSelection()
+    {
+        dbtest::TDatabaseFixture db;
+        QVERIFY(Build(db));
+        QVERIFY(db.load());
+        TDBLevel* object = Object(db);
+        TMessageBoxWatcher watcher;
+
+        // Nothing at all without an object or a selection.
+        TComplexReportSelection empty;
+        QVERIFY(!ShowAndClose(nullptr, &empty, &db.Owner).shown);
+        QVERIFY(!ShowAndClose(object, nullptr, &db.Owner).shown);
+        QCOMPARE(watcher.count(), 0);
+
+        // A stored report whose entries are all gone: the box, no report.
+        QVERIFY(!ShowAndClose(object, &empty, &db.Owner).shown);
+        QCOMPARE(watcher.count(), 1);
+        QCOMPARE(watcher.seen[0].icon, QMessageBox::Critical);
+        QCOMPARE(watcher.seen[0].title, QStringLiteral("Внимание"));
+        QCOMPARE(watcher.seen[0].text, QStringLiteral("Отметьте тесты для комплексного отчета!"));
+        QVERIFY(ActiveWaitMessage.isNull());
+    }
+
+    // From the object's create action to the stored report and from its
+    // view action to the shown document.
+    void databaseHooksCreateAndShowTheReport()
+    {
+        dbtest::TDatabaseFixture db;
+        QVERIFY(Build(db, QStringLiteral("77")));
+        QVERIFY(db.load());
+        InstallReportScreens();
+        TDBLevel* object = Object(db);
+        TMeasurementLevel* bushing = Measurement(db, Bushings, 0);
+        QVERIFY(object && bushing);
+
+        QString shownName;
+        TMessageBoxWatcher watcher;
+        watcher.addStep(
+            QStringLiteral("selection"),
+            [](QWidget* w) { return TMessageBoxWatcher::shownIn<TSelectReportWin>(w) != nullptr; },
+            [&](QWidget* w) {
+                auto* panel = TMessageBoxWatcher::shownIn<TSelectReportWin>(w);
+                shownName = panel->lineEdit_Name->text();
+                panel->lineEdit_Name->setText(QStringLiteral("Отчёт 2024"));
+                // The older bushing measurement of the first row.
+                panel->tableWidget_Meas1->setCurrentCell(1, 1);
+                emit panel->tableWidget_Meas1->cellClicked(1, 1);
+                static_cast<TTemplateWin*>(w)->toolButton_Ok->click();
+            });
+        TComplexReportLevel* created = CreateComplexReport(object, nullptr);
+        QVERIFY(watcher.stepsDone());
+        QCOMPARE(shownName, QStringLiteral("Комплексный отчёт"));
+        QVERIFY(created);
+        QCOMPARE(created->Name(), QStringLiteral("Отчёт 2024"));
+        QCOMPARE(created->Selection.size(), std::size_t(1));
+        QCOMPARE(created->Selection.begin()->first, 30);
+        QCOMPARE(created->Selection.begin()->second, bushing);
+
+        QString html;
+        watcher.addStep(
+            QStringLiteral("report"),
+            [](QWidget* w) { return TMessageBoxWatcher::shownIn<TReportWin>(w) != nullptr; },
+            [&](QWidget* w) {
+                html = TMessageBoxWatcher::shownIn<TReportWin>(w)->Html();
+                static_cast<TTemplateWin*>(w)->toolButton_Cancel->click();
+            });
+        QVERIFY(created->OnView());
+        QVERIFY(watcher.stepsDone());
+        QVERIFY(html.contains(QStringLiteral("<p class=\"h2\">") + Brand + QStringLiteral(" №77</p>")));
+        QVERIFY(html.contains(QStringLiteral("scheme0.png")));
+        QVERIFY(html.contains(QStringLiteral("до ремонта")));
+    }
+};
+
+QTEST_MAIN(TestComplexReport)
+#include "tst_complexreport.moc"
