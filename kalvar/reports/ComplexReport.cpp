@@ -48,6 +48,8 @@ void LayOutOffScreen(TResultWin_Measurement* window)
 // put into them (their layout waits for the event loop otherwise).
 void RegrabCharts(TResultWin_Measurement* window)
 {
+    // The rebuild may have shown the tabs only now: lay both chart tabs out.
+    window->SetChartWidth(ComplexReportChartWidth);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (window->ReportPictures.size() >= 3) {
         window->ReportPictures[1] = window->ChartViewB->grab();
