@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -42,6 +44,7 @@ struct TShownReport
     QHash<QString, QImage> images;     // the document images by name
     bool startEnabled = true;
     bool okEnabled = false;
+    bool written = false;              // every file asked for was written
 };
 
 // The document image of that name, null when the document has none.
@@ -98,7 +101,8 @@ bool ChartHasAxes(const QImage& chart)
 }
 
 // Runs the complex report of the selection and closes its frame.
-TShownReport ShowAndClose(TDBLevel* object, const TComplexReportSelection* selection, QWidget* parent)
+TShownReport ShowAndClose(TDBLevel* object, const TComplexReportSelection* selection, QWidget* parent,
+                          const QStringList& files = {})
 {
     TShownReport shown;
     TMessageBoxWatcher watcher;
@@ -114,10 +118,23 @@ TShownReport ShowAndClose(TDBLevel* object, const TComplexReportSelection* selec
                 shown.images.insert(name, DocumentImage(report, name));
             shown.startEnabled = frame->toolButton_Start->isEnabled();
             shown.okEnabled = frame->toolButton_Ok->isEnabled();
+            shown.written = true;
+            for (const QString& file : files)
+                shown.written = report->WriteReport(file) && shown.written;
             frame->toolButton_Cancel->click();
         });
     ShowComplexReport(parent, object, selection);
     return shown;
+}
+
+// Standard output of an independent reader, empty when it failed.
+QString ReaderOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 bool NoResultWindowLeft()
@@ -283,6 +300,56 @@ private slots:
             QCOMPARE(shown.images.value(name).width(), ComplexReportChartWidth);
             QVERIFY2(!SingleColour(shown.images.value(name)), name);
             QVERIFY2(ChartHasAxes(shown.images.value(name)), name);
+        }
+    }
+
+    // Three methods of one object written as PDF and ODT, read back by
+    // independent readers.
+    void threeMethodsWrittenAsPdfAndOdt()
+    {
+        for (const char* tool : {"pdfinfo", "pdftotext", "pdffonts", "odt2txt"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QFAIL(qPrintable(QStringLiteral("%1 is missing: run scripts/deps").arg(tool)));
+        dbtest::TDatabaseFixture db;
+        QVERIFY(Build(db, QStringLiteral("1024")));
+        QVERIFY(db.load());
+        TMeasurementLevel* bushing = Measurement(db, Bushings, 0);
+        TMeasurementLevel* sweep = Measurement(db, BushingSweep, 0);
+        TMeasurementLevel* insulation = Measurement(db, Insulation, 0);
+        QVERIFY(bushing && sweep && insulation);
+        TComplexReportSelection selection {{45, insulation}, {34, sweep}, {30, bushing}};
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("complex.pdf"));
+        const QString odt = dir.filePath(QStringLiteral("complex.odt"));
+        const TShownReport shown = ShowAndClose(Object(db), &selection, &db.Owner, {pdf, odt});
+        QVERIFY(shown.shown);
+        QVERIFY(shown.written);
+        // KALVAR_KEEP_REPORTS=<folder> keeps the files to look at.
+        const QString keep = qEnvironmentVariable("KALVAR_KEEP_REPORTS");
+        if (!keep.isEmpty()) {
+            QFile::remove(keep + QStringLiteral("/complex.pdf"));
+            QFile::copy(pdf, keep + QStringLiteral("/complex.pdf"));
+        }
+
+        const QString info = ReaderOutput(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY2(info.contains(QStringLiteral("Отчет прибора Калвар")) && info.contains(QStringLiteral("A4")),
+                 qPrintable(info));
+        const QString fonts = ReaderOutput(QStringLiteral("pdffonts"), {pdf});
+        for (const QString& line : fonts.split(QLatin1Char('\n')).mid(2))
+            if (!line.trimmed().isEmpty())
+                QVERIFY2(line.contains(QStringLiteral(" yes ")), qPrintable(line));
+        const QString pdfText = ReaderOutput(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"}).simplified();
+        const QString odtText = ReaderOutput(QStringLiteral("odt2txt"), {"--encoding=UTF-8", odt}).simplified();
+        for (const QString& text : {pdfText, odtText}) {
+            qsizetype at = 0;
+            // The header, then the sections in the order of the methods.
+            for (const QString& part : {QStringLiteral("Комплексный отчет"), Plant, Brand + QStringLiteral(" №1024"),
+                                        MethodTitleTg, QStringLiteral("Сравнение коэффициентов"),
+                                        MethodTitleResistance, QStringLiteral("R600")}) {
+                const qsizetype found = text.indexOf(part, at);
+                QVERIFY2(found >= 0, qPrintable(part + QStringLiteral(" / ") + text.left(800)));
+                at = found + part.size();
+            }
         }
     }
 
