@@ -183,12 +183,7 @@ void ShowComplexReport(QWidget* parent, TDBLevel* object, const TComplexReportSe
 
         const QString document =
             ReportHead + ComplexReportHeader(plant, object->Name(), objectText) + body + ReportTail;
-        const QPixmap maker(ReportMakerLogoResource);
-        if (!maker.isNull())
-            report->addImage(ReportMakerLogoName, maker);
-        const QPixmap product(ReportProductLogoResource);
-        if (!product.isNull())
-            report->addImage(ReportProductLogoName, product);
+        AddReportLogos(report);
         report->setReport(document);
         frame->SetWidget(report);
         CloseWaitMessage();

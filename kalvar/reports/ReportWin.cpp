@@ -74,6 +74,16 @@ const QString TReportWin::FileFilter = QStringLiteral("Текст OpenDocument (
 
 // ---------------------------------------------------------------- ShowReport
 
+void AddReportLogos(TReportWin* report)
+{
+    const QPixmap maker(ReportMakerLogoResource);
+    if (!maker.isNull())
+        report->addImage(ReportMakerLogoName, maker);
+    const QPixmap product(ReportProductLogoResource);
+    if (!product.isNull())
+        report->addImage(ReportProductLogoName, product);
+}
+
 QString ShowReport(bool show, QList<QPixmap>* pictures)
 {
     ReportText += QStringLiteral("<p>&nbsp;</p>");
@@ -92,12 +102,7 @@ QString ShowReport(bool show, QList<QPixmap>* pictures)
         for (int i = 0; i < pictures->size(); ++i)
             report->addImage(PictureName(i), pictures->at(i));
     }
-    const QPixmap maker(ReportMakerLogoResource);
-    if (!maker.isNull())
-        report->addImage(ReportMakerLogoName, maker);
-    const QPixmap product(ReportProductLogoResource);
-    if (!product.isNull())
-        report->addImage(ReportProductLogoName, product);
+    AddReportLogos(report);
     report->setReport(ReportHtml);
     CloseWaitMessage();
     frame->exec();

@@ -22,6 +22,10 @@ class TTemplateWin;
 // document.
 QString ShowReport(bool show, QList<QPixmap>* pictures);
 
+class TReportWin;
+// The maker's and the product's logos of the report head, those that load.
+void AddReportLogos(TReportWin* report);
+
 // Gives the first three empty paragraphs a 1-point "." so that an ODT
 // reader keeps them.
 void FillEmptyBlocks(QTextDocument* document);
