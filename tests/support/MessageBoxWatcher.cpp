@@ -129,7 +129,9 @@ bool TMessageBoxWatcher::runStep()
         const TStep step = m_steps.takeFirst();
         m_stepScheduled = true;
         QPointer<QWidget> target(w);
-        QTimer::singleShot(0, [this, step, target] {
+        // The watcher's timer as context: a step still pending when the
+        // watcher goes is dropped with it.
+        QTimer::singleShot(0, &m_timer, [this, step, target] {
             m_stepScheduled = false;
             if (target)
                 step.act(target);
