@@ -49,8 +49,9 @@ QJsonObject SweepResults(int points)
     QJsonArray freq, volt, tg[3], cap[3];
     const double slope[3] = {1.1e-5, 1.3e-5, 2.6e-5};
     for (int i = 0; i < 10; ++i) {
+        // The board lists the frequencies measured so far.
         const double f = 20.0 + 20.0 * i;
-        freq.append(f);
+        freq.append(i < points ? f : 0.0);
         volt.append(i < points ? 9950.0 + 5.0 * i : 0.0);
         for (int c = 0; c < 3; ++c) {
             tg[c].append(i < points ? 0.0038 + 0.0002 * c + slope[c] * f : 0.0);
