@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -110,6 +111,40 @@ QLabel* TSetupWinCommon::MakeLabel(QWidget* parent, const char* name, const QStr
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     return label;
+}
+
+QLineEdit* TSetupWinCommon::MakePassportLine(QWidget* parent, const char* name, bool centred)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setEnabled(false);
+    edit->setReadOnly(true);
+    edit->setMinimumHeight(32);
+    if (centred) {
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setMaximumWidth(60);
+    }
+    return edit;
+}
+
+void TSetupWinCommon::AddNameRows(QFormLayout* form, QWidget* area)
+{
+    form->addRow(MakeLabel(area, "label_14", QStringLiteral("Название")), edit_Name);
+    auto* commentLabel = MakeLabel(area, "label_2", QStringLiteral("<html><head/><body><p>Примечание</p></body></html>"));
+    commentLabel->setTextFormat(Qt::RichText);
+    form->addRow(commentLabel, edit_Comment);
+}
+
+QFrame* TSetupWinCommon::MakeSchemeFrame(QWidget* area, QFrame*& side)
+{
+    auto* frame = MakeFrame(area, "frame");
+    auto* frameLayout = new QHBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    label_Scheme->setFixedSize(320, 160);
+    frameLayout->addWidget(label_Scheme, 0, Qt::AlignTop);
+    side = MakeFrame(frame, "frame_5");
+    frameLayout->addWidget(side, 1);
+    return frame;
 }
 
 QFrame* TSetupWinCommon::MakeFrame(QWidget* parent, const char* name, bool styled)

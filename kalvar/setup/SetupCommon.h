@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QFormLayout;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -207,6 +208,13 @@ protected:
                                        int decimals, double value, double step = 1.0);
     static QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items);
     static QFrame* MakeColourFrame(QWidget* parent, const char* name, const char* colour);
+    // A read-only line of the passport values (centred ones are narrow).
+    static QLineEdit* MakePassportLine(QWidget* parent, const char* name, bool centred);
+    // The "Название" and "Примечание" rows with edit_Name and edit_Comment.
+    void AddNameRows(QFormLayout* form, QWidget* area);
+    // The frame of the scheme picture (label_Scheme) and, beside it, the
+    // frame "frame_5" returned in side.
+    QFrame* MakeSchemeFrame(QWidget* area, QFrame*& side);
 
 private:
     void SetMode(int mode);
@@ -214,3 +222,7 @@ private:
 
     bool m_FillingNorms = false;
 };
+
+// Default deviation limits when a test carries none.
+constexpr double DefaultTgLimit = 0.7;
+constexpr double DefaultCapLimit = 5.0;

@@ -23,24 +23,6 @@
 
 namespace {
 
-// Default deviation limits when a test carries none.
-constexpr double DefaultTgLimit = 0.7;
-constexpr double DefaultCapLimit = 5.0;
-
-QLineEdit* MakePassportLine(QWidget* parent, const char* name, bool centred)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setEnabled(false);
-    edit->setReadOnly(true);
-    edit->setMinimumHeight(32);
-    if (centred) {
-        edit->setAlignment(Qt::AlignCenter);
-        edit->setMaximumWidth(60);
-    }
-    return edit;
-}
-
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text)
 {
     auto* box = new QCheckBox(text, parent);
@@ -100,18 +82,11 @@ void TSetupWin_Bushing::SetupForm()
     label_Name->setFont(title);
     label_Name->setAlignment(Qt::AlignCenter);
     form->addRow(label_Name);
-    form->addRow(MakeLabel(area, "label_14", QStringLiteral("Название")), edit_Name);
-    auto* commentLabel = MakeLabel(area, "label_2", QStringLiteral("<html><head/><body><p>Примечание</p></body></html>"));
-    commentLabel->setTextFormat(Qt::RichText);
-    form->addRow(commentLabel, edit_Comment);
+    AddNameRows(form, area);
 
     // Picture and passport.
-    auto* frame = MakeFrame(area, "frame");
-    auto* frameLayout = new QHBoxLayout(frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    label_Scheme->setFixedSize(320, 160);
-    frameLayout->addWidget(label_Scheme, 0, Qt::AlignTop);
-    auto* frame_5 = MakeFrame(frame, "frame_5");
+    QFrame* frame_5 = nullptr;
+    auto* frame = MakeSchemeFrame(area, frame_5);
     auto* passport = new QFormLayout(frame_5);
     passport->setContentsMargins(6, 0, 0, 0);
     edit_Brand = MakePassportLine(frame_5, "edit_Brand", false);
@@ -140,7 +115,6 @@ void TSetupWin_Bushing::SetupForm()
     frame_Split->setEnabled(false);
     label_Winding->setEnabled(false);
     passport->addRow(label_Winding, frame_Split);
-    frameLayout->addWidget(frame_5, 1);
     form->addRow(frame);
 
     // Measurement kind: insulation and mode.

@@ -69,17 +69,10 @@ void TSetupWin_Free::SetupForm()
     form->addRow(label_Name);
     edit_Name->setFixedHeight(36);
     edit_Name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    form->addRow(MakeLabel(area, "label_14", QStringLiteral("Название")), edit_Name);
-    auto* commentLabel = MakeLabel(area, "label_2", QStringLiteral("<html><head/><body><p>Примечание</p></body></html>"));
-    commentLabel->setTextFormat(Qt::RichText);
-    form->addRow(commentLabel, edit_Comment);
+    AddNameRows(form, area);
 
-    auto* frame = MakeFrame(area, "frame");
-    auto* frameLayout = new QHBoxLayout(frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    label_Scheme->setFixedSize(320, 160);
-    frameLayout->addWidget(label_Scheme, 0, Qt::AlignTop);
-    auto* frame_5 = MakeFrame(frame, "frame_5");
+    QFrame* frame_5 = nullptr;
+    auto* frame = MakeSchemeFrame(area, frame_5);
     auto* right = new QVBoxLayout(frame_5);
     auto* label_17 = MakeLabel(frame_5, "label_17", QStringLiteral("Свободные измерения"));
     label_17->setAlignment(Qt::AlignCenter);
@@ -95,7 +88,6 @@ void TSetupWin_Free::SetupForm()
     typeRow->addWidget(frame_Mode, 1);
     right->addLayout(typeRow);
     right->addStretch();
-    frameLayout->addWidget(frame_5, 1);
     form->addRow(frame);
 
     auto* frame_3 = MakeFrame(frame_Measure, "frame_3", true);

@@ -26,23 +26,6 @@
 
 namespace {
 
-constexpr double DefaultTgLimit = 0.7;
-constexpr double DefaultCapLimit = 5.0;
-
-QLineEdit* MakePassportLine(QWidget* parent, const char* name, bool centred)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setEnabled(false);
-    edit->setReadOnly(true);
-    edit->setMinimumHeight(32);
-    if (centred) {
-        edit->setAlignment(Qt::AlignCenter);
-        edit->setMaximumWidth(60);
-    }
-    return edit;
-}
-
 // One row of a scheme table: the texts of its cells; a cell whose text is
 // marked with a leading '+' carries a check box, '*' a ticked one; an
 // empty text leaves the cell without an item (a spanned cell).
@@ -162,17 +145,10 @@ void TSetupWin_Transformer::SetupForm()
     label_Name->setAlignment(Qt::AlignCenter);
     label_Name->setWordWrap(true);
     form->addRow(label_Name);
-    form->addRow(MakeLabel(area, "label_14", QStringLiteral("Название")), edit_Name);
-    auto* commentLabel = MakeLabel(area, "label_2", QStringLiteral("<html><head/><body><p>Примечание</p></body></html>"));
-    commentLabel->setTextFormat(Qt::RichText);
-    form->addRow(commentLabel, edit_Comment);
+    AddNameRows(form, area);
 
-    auto* frame = MakeFrame(area, "frame");
-    auto* frameLayout = new QHBoxLayout(frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    label_Scheme->setFixedSize(320, 160);
-    frameLayout->addWidget(label_Scheme, 0, Qt::AlignTop);
-    auto* frame_5 = MakeFrame(frame, "frame_5");
+    QFrame* frame_5 = nullptr;
+    auto* frame = MakeSchemeFrame(area, frame_5);
     auto* passport = new QFormLayout(frame_5);
     passport->setContentsMargins(6, 0, 0, 0);
     edit_Brand = MakePassportLine(frame_5, "edit_Brand", false);
@@ -191,7 +167,6 @@ void TSetupWin_Transformer::SetupForm()
     typeRow->addWidget(label_Split);
     typeRow->addStretch();
     passport->addRow(MakeLabel(frame_5, "label_15", QStringLiteral("Тип")), typeRow);
-    frameLayout->addWidget(frame_5, 1);
     form->addRow(frame);
 
     frame_6 = MakeFrame(area, "frame_6", true);
