@@ -113,6 +113,24 @@ QLabel* TSetupWinCommon::MakeLabel(QWidget* parent, const char* name, const QStr
     return label;
 }
 
+QWidget* TSetupWinCommon::MakeScrollArea(bool framed)
+{
+    auto* outer = new QGridLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setVerticalSpacing(6);
+    scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!framed)
+        scrollArea->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scrollArea, 0, 0);
+    scrollAreaWidgetContents = new QWidget();
+    scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    scrollArea->setWidget(scrollAreaWidgetContents);
+    return scrollAreaWidgetContents;
+}
+
 QLineEdit* TSetupWinCommon::MakePassportLine(QWidget* parent, const char* name, bool centred)
 {
     auto* edit = new QLineEdit(parent);

@@ -208,6 +208,9 @@ protected:
                                        int decimals, double value, double step = 1.0);
     static QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items);
     static QFrame* MakeColourFrame(QWidget* parent, const char* name, const char* colour);
+    // The panel's scroll area filling it (framed or not); returns its
+    // contents widget, scrollAreaWidgetContents.
+    QWidget* MakeScrollArea(bool framed);
     // A read-only line of the passport values (centred ones are narrow).
     static QLineEdit* MakePassportLine(QWidget* parent, const char* name, bool centred);
     // The "Название" and "Примечание" rows with edit_Name and edit_Comment.

@@ -56,18 +56,7 @@ void TSetupWin_Bushing::SetupForm()
     setWindowModality(Qt::WindowModal);
     resize(960, 714);
 
-    auto* outer = new QGridLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scrollArea = new QScrollArea(this);
-    scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setWidgetResizable(true);
-    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scrollArea, 0, 0);
-    scrollAreaWidgetContents = new QWidget();
-    scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    scrollArea->setWidget(scrollAreaWidgetContents);
-    QWidget* area = scrollAreaWidgetContents;
+    QWidget* area = MakeScrollArea(false);
 
     BuildCommonWidgets(area, true, {QStringLiteral("2,5"), QStringLiteral("5")});
 

@@ -37,17 +37,7 @@ void TSetupWin_Free::SetupForm()
     setWindowTitle(QStringLiteral("Настройки измерения"));
     setWindowModality(Qt::WindowModal);
 
-    auto* outer = new QGridLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scrollArea = new QScrollArea(this);
-    scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    scrollArea->setWidgetResizable(true);
-    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scrollArea, 0, 0);
-    scrollAreaWidgetContents = new QWidget();
-    scrollAreaWidgetContents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    scrollArea->setWidget(scrollAreaWidgetContents);
-    QWidget* area = scrollAreaWidgetContents;
+    QWidget* area = MakeScrollArea(true);
 
     BuildCommonWidgets(area, false, {QStringLiteral("0"), QStringLiteral("2,5"), QStringLiteral("5")});
     radio_Fix->setText(QStringLiteral("tgδ, C1"));

@@ -15,6 +15,7 @@
 #include "results/SaveMeasurementParamsWin.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -204,5 +205,24 @@ public:
     std::unique_ptr<TTemplateWin> frame;
     TResultWin_Measurement* window = nullptr;
 };
+
+// The measurement files stored in the rig's test folder.
+inline QStringList MeasurementFiles(const TResultWinRig& rig)
+{
+    return QDir(rig.test->Path()).entryList({QStringLiteral("measurement_*.json")}, QDir::Files);
+}
+
+// Runs the event loop until condition holds; false after timeoutMs.
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
 
 } // namespace resulttest

@@ -42,23 +42,6 @@ QString ValueCell(const TResultWin_Free* window, int row, int column)
     return item ? item->text() : QStringLiteral("<none>");
 }
 
-QStringList MeasurementFiles(const TResultWinRig& rig)
-{
-    return QDir(rig.test->Path()).entryList({QStringLiteral("measurement_*.json")}, QDir::Files);
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
 // One run from Start to its end by itself.
 bool RunOnce(TResultWinRig& rig)
 {

@@ -27,23 +27,6 @@ QList<TBoardSimulator::TChannelValues> ThreePhases()
     return {{120.5, 0.0045, 306.0}, {118.2, 0.0041, 301.5}, {121.0, 0.0052, 299.0}};
 }
 
-QStringList MeasurementFiles(const TResultWinRig& rig)
-{
-    return QDir(rig.test->Path()).entryList({QStringLiteral("measurement_*.json")}, QDir::Files);
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
 } // namespace
 
 class TestResultWinRun : public QObject
