@@ -1,5 +1,7 @@
 #include "AppConfig.h"
 
+#include "TcpModbus.h"
+
 #include <QDebug>
 #include <QJsonArray>
 
@@ -11,6 +13,11 @@ void ReadBoard(const QJsonObject& object, TConfigBoard& board)
     board.Type = ReadJsonString(object, QStringLiteral("Type"));
     board.Main = ReadJsonBool(object, QStringLiteral("Main"));
     board.IdCPU = ReadJsonInt(object, QStringLiteral("IdCPU"));
+    // The finish command carries the CPU index in its 16-bit code.
+    if (board.IdCPU < 0 || board.IdCPU > MaxCpuIndex) {
+        qDebug() << "updater.json: board" << board.Name << "has an unusable IdCPU" << board.IdCPU;
+        board.IdCPU = TConfigBoard::NoCpuIndex;
+    }
     board.Ip = ReadJsonString(object, QStringLiteral("Ip"));
     board.Port = ReadJsonInt(object, QStringLiteral("Port"));
     board.MBAddr = ReadJsonInt(object, QStringLiteral("MBAddr"));

@@ -8,10 +8,14 @@
 // program module (Path not empty) installed by copying.
 struct TConfigBoard
 {
+    static constexpr int NoCpuIndex = -1;
+
     QString Name;
     QString Type;
     QString Ip;
     bool Main = false;
+    // NoCpuIndex when the file's value cannot be used: such a board is
+    // never written.
     int IdCPU = 0;
     int Port = 0;
     int MBAddr = 0;

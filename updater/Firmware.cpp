@@ -72,9 +72,9 @@ VersionReading ReplyVersion(const QString& reply, int idCpu, QString& version)
         return VersionReading::Read;
     }
     // The first word is the command itself: a negative CPU index names no version.
-    if (idCpu < 0 || idCpu + 1 >= parts.size())
+    if (idCpu < 0 || idCpu >= parts.size() - 1)
         return VersionReading::NotListed;
-    version = parts.at(idCpu + 1);
+    version = parts.at(qsizetype(idCpu) + 1);
     return VersionReading::Read;
 }
 

@@ -322,6 +322,10 @@ bool TcpModbus::WriteFirmware(const QByteArray& image, int cpuIndex, int blockSi
         qDebug() << "Block size out of range:" << blockSize;
         return false;
     }
+    if (cpuIndex < 0 || cpuIndex > MaxCpuIndex) {
+        qDebug() << "CPU index out of range:" << cpuIndex;
+        return false;
+    }
     const qsizetype size = image.size();
     const quint16 crc = Crc16(0xFFFF, image);
     qsizetype offset = 0;

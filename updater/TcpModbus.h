@@ -19,6 +19,8 @@ constexpr int BinFunctionCode = 72; // firmware commands
 constexpr quint16 CmdWriteBlock = 0xA001;
 constexpr quint16 CmdCheckCrc = 0xA002;
 constexpr quint16 CmdFinish = 0xA003; // plus the CPU index
+// The largest CPU index whose finish command still fits the 16-bit code.
+constexpr int MaxCpuIndex = 0xFFFF - CmdFinish;
 
 // Largest write block (4 bytes of it are the size field), and the smallest.
 constexpr int MaxBlockSize = 244;

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -248,6 +249,21 @@ private slots:
         // A request of 253 data bytes is never sent.
         QVERIFY(!modbus.BinCommand(CmdWriteBlock, 0, 0, QByteArray(241, 'x')));
         QCOMPARE(peer.pdus.size(), 5);
+    }
+
+    // The CPU index goes into the finish code: one that does not fit is
+    // refused before anything is sent.
+    void cpuIndexLimits()
+    {
+        TRawPeer peer;
+        peer.script = AckEverything;
+        TcpModbus modbus(nullptr, QStringLiteral("127.0.0.1"), peer.port(), 1);
+        QVERIFY(modbus.Connect());
+        for (const int cpu : {-1, MaxCpuIndex + 1, std::numeric_limits<int>::max()})
+            QVERIFY(!modbus.WriteFirmware(TestImage(10), cpu, MaxBlockSize));
+        QVERIFY(peer.pdus.isEmpty());
+        QVERIFY(modbus.WriteFirmware(TestImage(10), MaxCpuIndex, MaxBlockSize));
+        QCOMPARE(peer.pdus.last(), Hex("48 06 00 FF FF 0A 00 00 00"));
     }
 
     // Failure rules of the binary commands: the finish command of CPU 0 may

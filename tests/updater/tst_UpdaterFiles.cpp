@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -186,6 +188,32 @@ private slots:
         QCOMPARE(Firmware::VersionFromName(name), version);
     }
 
+    // An "IdCPU" that the finish command cannot carry leaves the board
+    // without a CPU index: it is shown but never written.
+    void configCpuIndex_data()
+    {
+        QTest::addColumn<int>("idCpu");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("negative") << -1 << int(TConfigBoard::NoCpuIndex);
+        QTest::newRow("zero") << 0 << 0;
+        QTest::newRow("largest") << 0xFFFF - 0xA003 << 0xFFFF - 0xA003;
+        QTest::newRow("one above") << 0xFFFF - 0xA003 + 1 << int(TConfigBoard::NoCpuIndex);
+        QTest::newRow("int max") << std::numeric_limits<int>::max() << int(TConfigBoard::NoCpuIndex);
+    }
+    void configCpuIndex()
+    {
+        QFETCH(int, idCpu);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("updater.json");
+        QVERIFY(WriteUpdaterConfig(dir.path(), {DeviceJson("D", 12, {BoardJson("B", "Vantor", true, idCpu, 502)})}));
+        TAppConfigStruct config;
+        QVERIFY(config.LoadFromFile(path));
+        QCOMPARE(config.Devices[0].BoardCount, 1);
+        QCOMPARE(config.Devices[0].Boards[0].IdCPU, expected);
+        QCOMPARE(config.Devices[0].Boards[0].Name, QStringLiteral("B"));
+    }
+
     void masks()
     {
         QCOMPARE(Firmware::FirmwareMask(12, 1, 0), QStringLiteral("fw_12_1_0_v*.bin"));
@@ -213,6 +241,7 @@ private slots:
         version = "kept";
         QCOMPARE(Firmware::ReplyVersion("VER 1.38 2.10;", 5, version), R::NotListed);
         QCOMPARE(Firmware::ReplyVersion("VER 1.38 2.10;", -1, version), R::NotListed);
+        QCOMPARE(Firmware::ReplyVersion("VER 1.38 2.10;", std::numeric_limits<int>::max(), version), R::NotListed);
         QCOMPARE(version, QStringLiteral("kept"));
         QCOMPARE(Firmware::ReplyVersion("VER 3.0;", 7, version), R::Read); // one version serves every CPU
         QCOMPARE(version, QStringLiteral("3.0"));

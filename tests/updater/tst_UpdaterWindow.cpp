@@ -260,8 +260,10 @@ private slots:
         QFETCH(bool, leftOut);
         QFETCH(bool, openEnabled);
         QVERIFY(openWindow({DeviceJson("D", 1, {BoardJson("B", "Vantor", false, 0, UnusedLoopbackPort()),
-                                                 BoardJson("Bad CPU", "Vantor", false, -1, UnusedLoopbackPort())})}));
-        for (int row = 0; row < 2; ++row) {
+                                                 BoardJson("Bad CPU", "Vantor", false, -1, UnusedLoopbackPort()),
+                                                 BoardJson("Huge CPU", "Vantor", false, 2147483647,
+                                                           UnusedLoopbackPort())})}));
+        for (int row = 0; row < 3; ++row) {
             table()->item(row, 1)->setText(current);
             table()->item(row, 2)->setText(fresh);
             window->UpdateRowState(row);
@@ -274,8 +276,10 @@ private slots:
         window->UpdateStartButton();
         QCOMPARE(button("buttonUpdate")->isEnabled(), !leftOut);
         // A board without a valid CPU index is never offered.
-        QVERIFY(!window->GetCellButton(1, 4)->isEnabled());
-        QVERIFY(window->GetCellButton(1, 4)->isChecked());
+        for (int row = 1; row < 3; ++row) {
+            QVERIFY(!window->GetCellButton(row, 4)->isEnabled());
+            QVERIFY(window->GetCellButton(row, 4)->isChecked());
+        }
 
         // The include button toggles the row and the Update button, also while busy.
         if (includeEnabled && leftOut) {
