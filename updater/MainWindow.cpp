@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -41,6 +42,19 @@ const char* StatusIcon(int status)
     default:
         return nullptr;
     }
+}
+
+// A module folder that the copy into the program folder can take: not the
+// program folder nor one holding it, and not one of the names the copy skips.
+bool InstallableFolder(const QString& folder)
+{
+    const QString own = QFileInfo(folder).canonicalFilePath();
+    const QString program = QFileInfo(ProgramDir()).canonicalFilePath();
+    if (own.isEmpty() || own == QLatin1String("/") || program.isEmpty() || own == program
+        || program.startsWith(own + QLatin1Char('/')))
+        return false;
+    const QString name = QFileInfo(own).fileName();
+    return name != QLatin1String("base") && name != QLatin1String("firmware") && name != QLatin1String("update.old");
 }
 
 // Last part of a path, for the operator's messages.
@@ -192,6 +206,8 @@ TcpModbus* MainWindow::CreateModbus(int device, int board)
 
 void MainWindow::FindMainBoard()
 {
+    // A stop asked for earlier (while versions were read) is not this search's.
+    CancelRequested = false;
     ui->button_DeviceType->setText(QStringLiteral("Поиск прибора..."));
     SetBusy(true);
     ui->buttonClose->setEnabled(true);
@@ -494,14 +510,27 @@ void MainWindow::onWriteBlock(int index)
 bool MainWindow::CopyFolder(int row)
 {
     const TConfigBoard& board = Board(row);
-    const QString root = ui->tableWidget->item(row, 2)->data(ArchiveRootRole).toString();
+    const QTableWidgetItem* fresh = ui->tableWidget->item(row, 2);
+    QString root = fresh->data(ArchiveRootRole).toString();
+    QString folder = board.Folder;
+    if (root.isEmpty()) {
+        // A module picked on its own is installed from its own folder.
+        const QString path = fresh->data(FilePathRole).toString();
+        const QFileInfo own(QFileInfo(path).absolutePath());
+        if (path.isEmpty() || !InstallableFolder(own.absoluteFilePath())) {
+            qDebug().noquote() << "Module" << board.Name << "not installed from" << path;
+            return false;
+        }
+        root = own.absolutePath();
+        folder = own.fileName();
+    }
     const QString target = ProgramDir();
     QString why;
-    if (!Firmware::VerifyModuleFolder(root, board.Folder, &why)) {
+    if (!Firmware::VerifyModuleFolder(root, folder, &why)) {
         qDebug().noquote() << "Module" << board.Name << "not installed:" << why;
         return false;
     }
-    const QString source = Firmware::ModuleFolderPath(root, board.Folder);
+    const QString source = Firmware::ModuleFolderPath(root, folder);
     if (!Util::CopyPath(source, target)) {
         qDebug().noquote() << "Cannot copy " + source + " to " + target;
         return false;
@@ -567,6 +596,8 @@ void MainWindow::OnCellButtonClicked(QPushButton* button, int row, int kind)
     if (!CheckSha256(fileName))
         return;
     const QFileInfo info(fileName);
+    if (isModule && !CheckModuleFolder(info.absolutePath()))
+        return;
     QTableWidgetItem* fresh = ui->tableWidget->item(row, 2);
     fresh->setText(GetFileVersion(info.absolutePath(), info.fileName(), isModule));
     fresh->setData(FilePathRole, info.absoluteFilePath());
@@ -608,6 +639,35 @@ bool MainWindow::CheckSha256(const QString& path)
     if (digest.size() != Firmware::DigestSize || stored != digest) {
         ShowDigestMessage(int(Firmware::DigestResult::Mismatch), path);
         return false;
+    }
+    return true;
+}
+
+bool MainWindow::CheckModuleFolder(const QString& folder)
+{
+    if (!InstallableFolder(folder)) {
+        qDebug().noquote() << "Module folder cannot be installed:" << folder;
+        ShowCriticalBox(WarningTitle, QStringLiteral("Не могу установить модуль из папки ") + ShortName(folder),
+                        QStringLiteral("OK"));
+        return false;
+    }
+    // The whole folder is copied: every file in it needs its digest.
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    entries.sort();
+    for (const QString& entry : entries) {
+        const QFileInfo info(entry);
+        if (info.isSymLink() || (!info.isDir() && !info.isFile())) {
+            ShowDigestMessage(int(Firmware::DigestResult::Mismatch), entry);
+            return false;
+        }
+        if (info.isDir() || entry.endsWith(QLatin1String(".sha256")))
+            continue;
+        if (!CheckSha256(entry))
+            return false;
     }
     return true;
 }

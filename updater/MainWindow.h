@@ -68,6 +68,9 @@ public:
     void OnCellButtonClicked(QPushButton* button, int row, int kind);
     QByteArray FileHash(const QString& path);
     bool CheckSha256(const QString& path);
+    // A program module picked on its own: its folder, copied whole by the
+    // run, must be installable and every file in it match its digest.
+    bool CheckModuleFolder(const QString& folder);
     bool OpenFileDialog(QString& fileName, const QString& caption, const QString& filter, bool firmwareFolder);
     QWidget* ShowWaitMessage(const QString& text);
     // Extracts the archive and offers its files to the rows.

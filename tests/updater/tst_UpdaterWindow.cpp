@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -152,6 +153,18 @@ private:
         }
         const QString path = folders->path("update.zip");
         return WriteZip(path, entries) ? path : QString();
+    }
+
+    // A module folder of its own (as on a memory stick): the program, its
+    // version file and a library, each with its digest unless left out.
+    QString makeModuleFolder(const QString& folder, const QString& leftOut = QString())
+    {
+        const QList<QPair<QString, QByteArray>> files {
+            {"kalvar", "new program"}, {"kalvar.ver", "1.39\n"}, {"lib/libx.so", "library"}};
+        for (const auto& file : files)
+            if (!WriteWithDigest(QDir(folder).filePath(file.first), file.second, file.first != leftOut))
+                return QString();
+        return QDir(folder).filePath("kalvar");
     }
 
 private slots:
@@ -513,6 +526,110 @@ private slots:
         QCOMPARE(Texts(boxes), QStringList({FailureText}));
         QVERIFY(!QFileInfo::exists(program("kalvar")));
         QCOMPARE(fakes->calls("sudo"), QList<QStringList>());
+    }
+
+    // A module opened with its row's button is installed from its own folder.
+    void moduleOpenedOnItsOwn()
+    {
+        TBoardSimProcess board;
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        QVERIFY(Write(program("kalvar"), "old program"));
+        QVERIFY(openWindow(instrument(board.port())));
+        const QString module = makeModuleFolder(folders->path("stick/kalvar_mod"));
+        QVERIFY(!module.isEmpty());
+        TMessageBoxWatcher boxes(Answer(true));
+        TFileDialogAnswerer dialogs({module});
+        window->GetCellButton(1, 3)->click();
+        QCOMPARE(dialogs.seen.size(), 1);
+        QCOMPARE(dialogs.seen[0].filters, QStringList({"kalvar"}));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(cell(1, 2), QStringLiteral("1.39\n"));
+        QVERIFY(IsRowSelectedAndStartEnabled(1));
+
+        runUpdate();
+        QCOMPARE(Texts(boxes), QStringList({SuccessText}));
+        QCOMPARE(status(1), int(RowOk));
+        QCOMPARE(cell(1, 1), QStringLiteral("1.39\n"));
+        QCOMPARE(ReadAll(program("kalvar")), QByteArray("new program"));
+        QCOMPARE(ReadAll(program("lib/libx.so")), QByteArray("library"));
+        QCOMPARE(fakes->calls("sudo"), QList<QStringList>({{"sudo", "chmod", "755", QDir::cleanPath(program("kalvar"))},
+                                                          {"sudo", "reboot"}}));
+    }
+
+    // A module whose folder the run could not install is not offered.
+    void moduleOpenedOnItsOwnNeedsItsFolder_data()
+    {
+        QTest::addColumn<QString>("folder"); // below the test root; "program/..." below the program folder
+        QTest::addColumn<QString>("leftOut");
+        QTest::addColumn<QString>("wrong");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("module without digest") << "stick/m" << "kalvar" << "" << "Не найден сертификат kalvar.sha256";
+        QTest::newRow("version file without digest")
+            << "stick/m" << "kalvar.ver" << "" << "Не найден сертификат kalvar.ver.sha256";
+        QTest::newRow("library with a wrong digest")
+            << "stick/m" << "" << "lib/libx.so" << "Не соответствует сертификат libx.so.sha256";
+        QTest::newRow("folder the copy skips")
+            << "program/firmware" << "" << "" << "Не могу установить модуль из папки firmware";
+    }
+    void moduleOpenedOnItsOwnNeedsItsFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, leftOut);
+        QFETCH(QString, wrong);
+        QFETCH(QString, message);
+        TBoardSimProcess board;
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        QVERIFY(openWindow(instrument(board.port())));
+        const QString path = folder.startsWith("program/") ? program(folder.mid(8)) : folders->path(folder);
+        const QString module = makeModuleFolder(path, leftOut);
+        QVERIFY(!module.isEmpty());
+        if (!wrong.isEmpty())
+            QVERIFY(Write(QDir(path).filePath(wrong) + ".sha256", QByteArray(32, 'x')));
+        TMessageBoxWatcher boxes;
+        TFileDialogAnswerer dialogs({module});
+        window->GetCellButton(1, 3)->click();
+        QCOMPARE(dialogs.seen.size(), 1);
+        QCOMPARE(Texts(boxes), QStringList({message}));
+        QCOMPARE(cell(1, 2), QString());
+        QVERIFY(!window->IsRowSelected(1));
+        QVERIFY(!button("buttonUpdate")->isEnabled());
+    }
+
+    // A press of the Update button while the versions are read stops the
+    // reading; the next search is not stopped by it.
+    void startPressedWhileVersionsAreRead()
+    {
+        TBoardSimProcess board({"--fault", "late=600:ver"});
+        UpdaterTimings.ReplyTimeoutMs = 5000;
+        QVERIFY(openWindow(instrument(board.port())));
+        const QString image = program("firmware/fw_12_1_0_v1.39.bin");
+        QVERIFY(WriteWithDigest(image, TestImage(1000)));
+        TFileDialogAnswerer dialogs({image});
+        window->GetCellButton(0, 3)->click();
+        QVERIFY(window->IsRowSelected(0));
+
+        bool pressed = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (pressed || !IsBusy || window->findChild<QLabel*>("label_Update")->text()
+                                          != QStringLiteral("Считываю версии модулей..."))
+                return;
+            pressed = true;
+            QVERIFY(button("buttonUpdate")->isEnabled());
+            button("buttonUpdate")->click();
+        });
+        poll.start();
+        button("button_DeviceType")->click();
+        poll.stop();
+        QVERIFY(pressed);
+        QVERIFY(!IsBusy);
+        QCOMPARE(cell(0, 1), QStringLiteral("???"));
+
+        button("button_DeviceType")->click();
+        QCOMPARE(button("button_DeviceType")->text(), QStringLiteral("Прибор Kalvar  № 1024"));
+        QCOMPARE(cell(0, 1), QStringLiteral("1.38"));
+        QVERIFY(!CancelRequested);
     }
 
     void cancelledSearchEndsIdle()
