@@ -1,3 +1,4 @@
+#include "CraftedZip.h"
 #include "SampleDatabase.h"
 
 #include "database/DatabaseArchive.h"
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KALVAR_ASAN 1
@@ -72,60 +72,6 @@ void Put(QByteArray& to, quint32 value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         to.append(char((value >> (8 * i)) & 0xFF));
-}
-
-constexpr qint64 RealSize = -1;
-
-// A zip of one entry whose headers claim the sizes given (RealSize: the
-// real one) in place of the real ones.
-QByteArray OneEntryZip(const QByteArray& name, const QByteArray& content, bool deflate, qint64 claimedCompressed,
-                       qint64 claimedSize)
-{
-    // qCompress gives a 4-byte length, a 2-byte zlib head, the raw deflate
-    // stream and a 4-byte check.
-    const QByteArray zlib = qCompress(content);
-    const QByteArray data = deflate ? zlib.mid(6, zlib.size() - 10) : content;
-    if (claimedCompressed == RealSize)
-        claimedCompressed = data.size();
-    if (claimedSize == RealSize)
-        claimedSize = content.size();
-    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size())));
-    QByteArray zip;
-    auto header = [&](bool central, qint64 compressed, qint64 size) {
-        Put(zip, central ? 0x02014b50 : 0x04034b50, 4);
-        if (central)
-            Put(zip, 0x0314, 2); // made on Unix
-        Put(zip, 20, 2);
-        Put(zip, 0, 2);
-        Put(zip, deflate ? 8 : 0, 2);
-        Put(zip, 0, 4); // time and date
-        Put(zip, crc, 4);
-        Put(zip, quint32(compressed), 4);
-        Put(zip, quint32(size), 4);
-        Put(zip, quint32(name.size()), 2);
-        Put(zip, 0, 2);
-        if (central) {
-            Put(zip, 0, 2); // comment
-            Put(zip, 0, 2); // disk
-            Put(zip, 0, 2);
-            Put(zip, 0100644u << 16, 4);
-            Put(zip, 0, 4); // local header at 0
-        }
-        zip += name;
-    };
-    header(false, claimedCompressed, claimedSize);
-    zip += data;
-    const int directoryStart = zip.size();
-    header(true, claimedCompressed, claimedSize);
-    const int directorySize = zip.size() - directoryStart;
-    Put(zip, 0x06054b50, 4);
-    Put(zip, 0, 4);
-    Put(zip, 1, 2);
-    Put(zip, 1, 2);
-    Put(zip, quint32(directorySize), 4);
-    Put(zip, quint32(directoryStart), 4);
-    Put(zip, 0, 2);
-    return zip;
 }
 
 // Where the climbing archive aims: a name of this run below /tmp.
