@@ -383,6 +383,12 @@ private slots:
         QVERIFY(!Firmware::VerifyModuleFolder(root, "/etc", nullptr));
         QVERIFY(!Firmware::VerifyModuleFolder(root, "absent", nullptr));
         QVERIFY(!Firmware::VerifyModuleFolder(QString(), "mod", nullptr));
+        // The kernel reads "..<NUL>" as "..": no path for it, nor for other
+        // control characters.
+        QCOMPARE(Firmware::ModuleFolderPath(root, QString::fromLatin1("..\0", 3)), QString());
+        QCOMPARE(Firmware::ModuleFolderPath(root, QString::fromLatin1("mod/..\0/x", 9)), QString());
+        QCOMPARE(Firmware::ModuleFolderPath(root, "mod\x01"), QString());
+        QCOMPARE(Firmware::ModuleFolderPath(root, "mod"), QDir::cleanPath(root + "/mod"));
 
         // One file without its digest, or with a wrong one, spoils the folder.
         QVERIFY(Write(root + "/mod/lib/b.so", "no digest"));
