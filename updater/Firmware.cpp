@@ -7,8 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
-#include <private/qzipreader_p.h>
+#include "ZipArchive.h"
 
 namespace Firmware {
 
@@ -132,12 +133,17 @@ DigestResult CheckDigestOfData(const QByteArray& data, const QString& path)
     return CompareWithDigestFile(Sha256(data), path);
 }
 
-// A name that stays inside the folder it is extracted to.
+// A name that stays inside the folder it is extracted to: no control
+// character (the kernel reads a name up to a NUL), not absolute, no ".."
+// component with either separator.
 static bool SafeEntryName(const QString& name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
         || (name.size() > 1 && name.at(1) == QLatin1Char(':')))
         return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
     const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
     for (const QString& part : parts)
         if (part == QLatin1String(".."))
@@ -146,65 +152,25 @@ static bool SafeEntryName(const QString& name)
     return !clean.isEmpty() && clean != QLatin1String(".");
 }
 
-namespace {
-
-struct TRawEntry
+// The path below the target folder that an entry is written to, checked as
+// the bytes that reach the file system; empty when the entry must not be
+// written.
+static QString EntryPath(const TZipArchive::TEntry& entry)
 {
-    QString name;
-    bool link = false;
-};
-
-quint32 Le(const QByteArray& data, qsizetype at, int width)
-{
-    quint32 value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | quint8(data.at(at + i));
-    return value;
-}
-
-// The entry names exactly as stored in the archive's central directory (the
-// zip reader tidies names up, which would hide a hostile one).
-bool ReadRawEntries(const QString& zipPath, QList<TRawEntry>& entries)
-{
-    QFile file(zipPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size();
-    const qint64 tailSize = qMin<qint64>(size, 22 + 65535);
-    if (tailSize < 22 || !file.seek(size - tailSize))
-        return false;
-    const QByteArray tail = file.read(tailSize);
-    const qsizetype end = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (end < 0 || end + 22 > tail.size())
-        return false;
-    const quint32 count = Le(tail, end + 10, 2);
-    const quint32 directorySize = Le(tail, end + 12, 4);
-    const quint32 directoryOffset = Le(tail, end + 16, 4);
-    if (qint64(directoryOffset) + directorySize > size || !file.seek(directoryOffset))
-        return false;
-    const QByteArray directory = file.read(directorySize);
-    qsizetype at = 0;
-    for (quint32 i = 0; i < count; ++i) {
-        if (at + 46 > directory.size() || Le(directory, at, 4) != 0x02014b50)
-            return false;
-        const quint32 madeBy = Le(directory, at + 4, 2);
-        const quint32 nameLength = Le(directory, at + 28, 2);
-        const quint32 extraLength = Le(directory, at + 30, 2);
-        const quint32 commentLength = Le(directory, at + 32, 2);
-        const quint32 attributes = Le(directory, at + 38, 4);
-        if (at + 46 + nameLength > directory.size())
-            return false;
-        TRawEntry entry;
-        entry.name = QString::fromUtf8(directory.mid(at + 46, nameLength));
-        // Unix hosts keep the file kind in the high half of the attributes.
-        entry.link = (madeBy >> 8) == 3 && ((attributes >> 16) & 0170000) == 0120000;
-        entries.append(entry);
-        at += 46 + nameLength + extraLength + commentLength;
+    // The reader refuses control characters in a name; this is the stored
+    // name, before the reader tidies it up.
+    if (!SafeEntryName(QString::fromUtf8(entry.RawName)))
+        return QString();
+    QStringList parts;
+    for (const QString& part : entry.FilePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QByteArray bytes = QFile::encodeName(part);
+        if (bytes == ".." || bytes.contains('\0') || bytes.contains('\\'))
+            return QString();
+        if (bytes != ".")
+            parts << part;
     }
-    return true;
+    return parts.join(QLatin1Char('/'));
 }
-
-} // namespace
 
 bool ExtractArchive(const QString& zipPath, const QString& target, QStringList* files, QString* error)
 {
@@ -216,51 +182,56 @@ bool ExtractArchive(const QString& zipPath, const QString& target, QStringList* 
     };
     if (files)
         files->clear();
-    QList<TRawEntry> rawEntries;
-    if (!ReadRawEntries(zipPath, rawEntries))
-        return fail(QStringLiteral("not a readable zip file"));
-    if (rawEntries.isEmpty())
+    TZipArchive zip;
+    if (!zip.Open(zipPath, MaxArchiveEntrySize))
+        return fail(QStringLiteral("not a readable zip file, or an entry too large or badly named"));
+    const QList<TZipArchive::TEntry>& entries = zip.Entries();
+    if (entries.isEmpty())
         return fail(QStringLiteral("empty archive"));
-    for (const TRawEntry& entry : rawEntries) {
-        if (entry.link)
-            return fail(QStringLiteral("link entry ") + entry.name);
-        if (!SafeEntryName(entry.name))
-            return fail(QStringLiteral("unsafe entry name ") + entry.name);
+    QStringList paths;
+    for (const TZipArchive::TEntry& entry : entries) {
+        const QString name = QString::fromUtf8(entry.RawName);
+        if (entry.IsSymLink)
+            return fail(QStringLiteral("link entry ") + name);
+        paths << EntryPath(entry);
+        if (paths.last().isEmpty())
+            return fail(QStringLiteral("unsafe entry name ") + name);
     }
-    QZipReader zip(zipPath);
-    if (!zip.isReadable() || zip.status() != QZipReader::NoError)
-        return fail(QStringLiteral("not a readable zip file"));
-    const QList<QZipReader::FileInfo> entries = zip.fileInfoList();
-    if (zip.status() != QZipReader::NoError || entries.size() != rawEntries.size())
-        return fail(QStringLiteral("cannot list the archive"));
-    for (const QZipReader::FileInfo& entry : entries) {
-        if (entry.isSymLink)
-            return fail(QStringLiteral("link entry ") + entry.filePath);
-        if (!SafeEntryName(entry.filePath))
-            return fail(QStringLiteral("unsafe entry name ") + entry.filePath);
-    }
+    // The claims are checked against the room before anything is written.
+    const QStorageInfo storage(target);
+    if (!storage.isValid() || storage.bytesAvailable() < zip.UnpackedSize())
+        return fail(QStringLiteral("no room for the unpacked archive in ") + target);
 
     const QDir targetDir(target);
-    for (const QZipReader::FileInfo& entry : entries) {
-        const QString relative = QDir::cleanPath(entry.filePath);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const TZipArchive::TEntry& entry = entries.at(i);
+        const QString& relative = paths.at(i);
         const QString path = targetDir.filePath(relative);
-        if (entry.isDir) {
+        if (entry.IsDir) {
             if (!QDir().mkpath(path))
                 return fail(QStringLiteral("cannot create ") + path);
             continue;
         }
-        if (!entry.isFile)
+        if (!entry.IsFile)
             continue;
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             return fail(QStringLiteral("cannot create the folder of ") + path);
         // A file must not be written through anything already in place.
         if (QFileInfo(path).isSymLink() || QFileInfo(path).isDir())
             return fail(QStringLiteral("entry clashes with ") + path);
-        const QByteArray data = zip.fileData(entry.filePath);
-        if (zip.status() != QZipReader::NoError || data.size() != entry.size)
-            return fail(QStringLiteral("cannot read entry ") + entry.filePath);
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot write ") + path);
+        bool writable = true;
+        const bool read = zip.Read(entry, [&file, &writable](const char* data, qint64 size) {
+            writable = file.write(data, size) == size;
+            return writable;
+        });
+        if (!writable)
+            return fail(QStringLiteral("cannot write ") + path);
+        if (!read)
+            return fail(QStringLiteral("cannot read entry ") + entry.FilePath);
+        if (!file.commit())
             return fail(QStringLiteral("cannot write ") + path);
         if (files)
             files->append(relative);

@@ -35,10 +35,16 @@ DigestResult CheckDigest(const QString& path);
 DigestResult CheckDigestOfData(const QByteArray& data, const QString& path);
 QString DigestPath(const QString& path);
 
+// No firmware image or module file comes near this size; an archive entry
+// that claims more refuses the archive.
+constexpr qint64 MaxArchiveEntrySize = qint64(64) * 1024 * 1024;
+
 // Extracts a zip archive into an existing, empty folder. Refuses the whole
 // archive (writing nothing) when an entry has an absolute name, a ".."
-// component or is a link. files receives the file entries' relative paths
-// in the archive's order.
+// component, a control character in its name, is a link or is larger than
+// MaxArchiveEntrySize, or when the unpacked archive would not fit in the
+// folder's free space. Entries are unpacked to disk piece by piece. files
+// receives the file entries' relative paths in the archive's order.
 bool ExtractArchive(const QString& zipPath, const QString& target, QStringList* files, QString* error);
 
 // A program module's folder inside an extracted archive: it must exist

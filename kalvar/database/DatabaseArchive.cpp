@@ -6,6 +6,7 @@
 #include "MeasurementLevel.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
+#include "ZipArchive.h"
 
 #include <QDebug>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <private/qzipwriter_p.h>
 
@@ -90,254 +90,9 @@ public:
     bool Failed() const { return m_Failed; }
 };
 
-quint32 ReadLittleEndian(const char* data, int bytes)
-{
-    quint32 value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | quint8(data[i]);
-    return value;
-}
-
 // No file of the database comes near this size; an entry that claims more
 // is refused with the whole archive.
 constexpr qint64 MaxRestoredFileSize = qint64(256) * 1024 * 1024;
-
-// One entry as the archive's central directory describes it, checked
-// against the archive file before any of its data is read.
-struct TZipEntry
-{
-    // The name as stored: what the refusal looks at ("/etc/x", "../x").
-    QByteArray RawName;
-    // The name with separators made "/" and leading "/" and "." and
-    // trailing "/" cut, as Qt's zip reader hands it out.
-    QString FilePath;
-    bool IsDir = false;
-    bool IsFile = false;
-    bool IsSymLink = false;
-    quint16 Method = 0;
-    quint32 Crc = 0;
-    qint64 CompressedSize = 0;
-    qint64 Size = 0;
-    qint64 DataOffset = 0;
-};
-
-// Reads a zip file through its central directory. Open() checks every
-// size and offset the archive claims against the file and the limit, so
-// that no claim can make it reserve more than that or read past the end;
-// entries are read by their place, not looked up by name.
-class TZipArchive
-{
-public:
-    TZipArchive() = default;
-    TZipArchive(const TZipArchive&) = delete;
-    TZipArchive& operator=(const TZipArchive&) = delete;
-    ~TZipArchive()
-    {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
-        if (m_Inflating)
-            inflateEnd(&m_Stream);
-    }
-
-    // False when the file isn't a zip archive this program can read, or
-    // an entry is larger than maxEntrySize once unpacked.
-    bool Open(const QString& path, qint64 maxEntrySize)
-    {
-        constexpr int EndRecordSize = 22;
-        constexpr int CentralHeaderSize = 46;
-        constexpr int LocalHeaderSize = 30;
-        m_Fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (m_Fd < 0 || ::fstat(m_Fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return false;
-        const qint64 size = st.st_size;
-        if (size < EndRecordSize)
-            return false;
-        const qint64 tailStart = size - qMin<qint64>(size, EndRecordSize + 0xFFFF);
-        QByteArray tail;
-        if (!ReadAt(tailStart, size - tailStart, tail))
-            return false;
-        // The end record whose comment reaches the end of the file; a
-        // comment may hold the signature itself.
-        const QByteArray signature("PK\x05\x06", 4);
-        qsizetype end = -1;
-        for (qsizetype at = tail.lastIndexOf(signature); at >= 0 && end < 0;
-             at = at > 0 ? tail.lastIndexOf(signature, at - 1) : -1) {
-            if (at + EndRecordSize <= tail.size()
-                && at + EndRecordSize + ReadLittleEndian(tail.constData() + at + 20, 2) == tail.size())
-                end = at;
-        }
-        if (end < 0)
-            end = tail.lastIndexOf(signature);
-        if (end < 0 || end + EndRecordSize > tail.size())
-            return false;
-        const char* record = tail.constData() + end;
-        const quint32 disk = ReadLittleEndian(record + 4, 2);
-        const quint32 directoryDisk = ReadLittleEndian(record + 6, 2);
-        const quint32 diskCount = ReadLittleEndian(record + 8, 2);
-        const quint32 count = ReadLittleEndian(record + 10, 2);
-        const qint64 directorySize = ReadLittleEndian(record + 12, 4);
-        const qint64 directoryStart = ReadLittleEndian(record + 16, 4);
-        const qint64 endOffset = tailStart + end;
-        // One disk only; the directory lies between the data and the end
-        // record (a 64-bit archive's markers fail here as well).
-        if (disk != 0 || directoryDisk != 0 || diskCount != count || directoryStart + directorySize > endOffset
-            || qint64(count) * CentralHeaderSize > directorySize)
-            return false;
-        QByteArray directory;
-        if (!ReadAt(directoryStart, directorySize, directory))
-            return false;
-
-        m_Entries.reserve(count);
-        qint64 at = 0;
-        for (quint32 i = 0; i < count; ++i) {
-            if (at + CentralHeaderSize > directory.size()
-                || ReadLittleEndian(directory.constData() + at, 4) != 0x02014b50)
-                return false;
-            const char* header = directory.constData() + at;
-            const quint32 madeBy = ReadLittleEndian(header + 4, 2);
-            const quint32 flags = ReadLittleEndian(header + 8, 2);
-            TZipEntry entry;
-            entry.Method = quint16(ReadLittleEndian(header + 10, 2));
-            entry.Crc = ReadLittleEndian(header + 16, 4);
-            entry.CompressedSize = ReadLittleEndian(header + 20, 4);
-            entry.Size = ReadLittleEndian(header + 24, 4);
-            const qint64 nameLength = ReadLittleEndian(header + 28, 2);
-            const qint64 extraLength = ReadLittleEndian(header + 30, 2);
-            const qint64 commentLength = ReadLittleEndian(header + 32, 2);
-            const quint32 attributes = ReadLittleEndian(header + 38, 4);
-            const qint64 headerOffset = ReadLittleEndian(header + 42, 4);
-            const qint64 next = at + CentralHeaderSize + nameLength + extraLength + commentLength;
-            if (next > directory.size())
-                return false;
-            entry.RawName = directory.mid(at + CentralHeaderSize, nameLength);
-            at = next;
-
-            // Encrypted entries, methods other than stored and deflated,
-            // and sizes beyond the file or the limit: no archive of ours.
-            if ((flags & 0x1) != 0 || (entry.Method != 0 && entry.Method != 8) || entry.Size > maxEntrySize
-                || entry.CompressedSize > maxEntrySize
-                || (entry.Method == 0 && entry.CompressedSize != entry.Size)
-                || headerOffset + LocalHeaderSize + nameLength + entry.CompressedSize > directoryStart)
-                return false;
-            char local[LocalHeaderSize];
-            if (::pread(m_Fd, local, LocalHeaderSize, headerOffset) != LocalHeaderSize
-                || ReadLittleEndian(local, 4) != 0x04034b50)
-                return false;
-            entry.DataOffset = headerOffset + LocalHeaderSize + ReadLittleEndian(local + 26, 2)
-                + ReadLittleEndian(local + 28, 2);
-            if (entry.DataOffset + entry.CompressedSize > directoryStart)
-                return false;
-
-            SetKind(entry, madeBy, attributes);
-            QString name = (flags & 0x800) != 0 ? QString::fromUtf8(entry.RawName)
-                                                : QString::fromLocal8Bit(entry.RawName);
-            name = QDir::fromNativeSeparators(name);
-            qsizetype from = 0;
-            while (from < name.size() && (name.at(from) == QLatin1Char('.') || name.at(from) == QLatin1Char('/')))
-                ++from;
-            qsizetype to = name.size();
-            while (to > from && name.at(to - 1) == QLatin1Char('/'))
-                --to;
-            entry.FilePath = name.mid(from, to - from);
-            m_Entries.append(entry);
-        }
-        return true;
-    }
-
-    const QList<TZipEntry>& Entries() const { return m_Entries; }
-
-    // The unpacked data of an entry; false when it is damaged (its data
-    // doesn't unpack to the size and checksum the directory gives).
-    bool Read(const TZipEntry& entry, QByteArray& data)
-    {
-        if (!ReadAt(entry.DataOffset, entry.CompressedSize, m_Packed))
-            return false;
-        if (entry.Method == 0) {
-            data = m_Packed;
-        } else {
-            if (!m_Inflating) {
-                m_Stream = z_stream();
-                if (inflateInit2(&m_Stream, -MAX_WBITS) != Z_OK)
-                    return false;
-                m_Inflating = true;
-            } else if (inflateReset(&m_Stream) != Z_OK) {
-                return false;
-            }
-            // One byte more than claimed shows data that runs longer.
-            data.resize(entry.Size + 1);
-            m_Stream.next_in = reinterpret_cast<Bytef*>(m_Packed.data());
-            m_Stream.avail_in = uInt(m_Packed.size());
-            m_Stream.next_out = reinterpret_cast<Bytef*>(data.data());
-            m_Stream.avail_out = uInt(data.size());
-            const int result = inflate(&m_Stream, Z_FINISH);
-            if (result != Z_STREAM_END || qint64(m_Stream.total_out) != entry.Size)
-                return false;
-            data.resize(entry.Size);
-        }
-        return crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())) == entry.Crc;
-    }
-
-private:
-    bool ReadAt(qint64 offset, qint64 length, QByteArray& data)
-    {
-        data.resize(length);
-        qint64 done = 0;
-        while (done < length) {
-            const ssize_t got = ::pread(m_Fd, data.data() + done, size_t(length - done), offset + done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            done += got;
-        }
-        return true;
-    }
-
-    // The kind of an entry from the system that made it, as Qt's zip
-    // reader tells it; entries of other systems are neither file nor
-    // folder. A name ending in "/" is a folder.
-    static void SetKind(TZipEntry& entry, quint32 madeBy, quint32 attributes)
-    {
-        enum { HostFat = 0, HostUnix = 3, HostHpfs = 6, HostNtfs = 11, HostVfat = 14 };
-        switch (madeBy >> 8) {
-        case HostUnix:
-            switch ((attributes >> 16) & 0170000) {
-            case 0120000:
-                entry.IsSymLink = true;
-                break;
-            case 0040000:
-                entry.IsDir = true;
-                break;
-            default:
-                entry.IsFile = true;
-                break;
-            }
-            break;
-        case HostFat:
-        case HostHpfs:
-        case HostNtfs:
-        case HostVfat:
-            if (attributes & 0x10)
-                entry.IsDir = true;
-            else
-                entry.IsFile = true;
-            break;
-        default:
-            return;
-        }
-        if (entry.IsFile && entry.RawName.endsWith('/')) {
-            entry.IsFile = false;
-            entry.IsDir = true;
-        }
-    }
-
-    int m_Fd = -1;
-    QList<TZipEntry> m_Entries;
-    QByteArray m_Packed;
-    z_stream m_Stream {};
-    bool m_Inflating = false;
-};
 
 bool IsUnsafeName(const QByteArray& name)
 {
@@ -352,7 +107,7 @@ bool IsUnsafeName(const QByteArray& name)
 // (empty for the folder itself), or nothing when the entry must not be
 // restored: a link or other special entry, an absolute name or a ".."
 // component.
-std::optional<QStringList> RestoreParts(const TZipEntry& entry)
+std::optional<QStringList> RestoreParts(const TZipArchive::TEntry& entry)
 {
     if (entry.IsSymLink || !(entry.IsDir || entry.IsFile) || IsUnsafeName(entry.RawName))
         return std::nullopt;
@@ -362,9 +117,11 @@ std::optional<QStringList> RestoreParts(const TZipEntry& entry)
         return std::nullopt;
     QStringList parts;
     for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".."))
+        // Checked as the bytes the kernel gets: it reads a name up to a NUL.
+        const QByteArray bytes = QFile::encodeName(part);
+        if (bytes == ".." || bytes.contains('\0') || bytes.contains('/'))
             return std::nullopt;
-        if (part != QLatin1String("."))
+        if (bytes != ".")
             parts << part;
     }
     return parts;
@@ -644,7 +401,7 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
         ShowUnreadable(zipPath);
         return false;
     }
-    const QList<TZipEntry>& entries = archive.Entries();
+    const QList<TZipArchive::TEntry>& entries = archive.Entries();
 
     QDir().mkpath(base);
     TRestoreFolder folder(base);
@@ -655,7 +412,7 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
 
     QList<std::optional<QStringList>> targets;
     targets.reserve(entries.size());
-    for (const TZipEntry& entry : entries)
+    for (const TZipArchive::TEntry& entry : entries)
         targets << RestoreParts(entry);
 
     // One question before anything existing would be replaced.
@@ -678,7 +435,7 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
     bool damaged = false;
     QByteArray data;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const TZipEntry& entry = entries.at(i);
+        const TZipArchive::TEntry& entry = entries.at(i);
         const std::optional<QStringList>& parts = targets.at(i);
         if (!parts) {
             qWarning().noquote() << "Archive entry refused:" << entry.FilePath;

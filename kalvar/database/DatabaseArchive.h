@@ -29,8 +29,9 @@ bool ArchiveDatabase(const QString& zipPath, TDBLevel* level, QWidget* owner);
 // components and link entries are refused, and a link on disk on the way
 // to a target (or at it) is neither followed nor replaced. An archive whose
 // directory or entries claim sizes beyond the file, or an unpacked size
-// beyond any database file or the free space, is unreadable: refused
-// before anything is read or written. Files are written atomically,
+// beyond any database file or the free space, or a name holding a NUL or
+// another control character, is unreadable: refused before anything is read
+// or written. Files are written atomically,
 // readable and writable by the owner and readable by others, whatever
 // modes the archive holds, and are on disk when it answers. False when the
 // archive can't be read or a file couldn't be written (shown to the

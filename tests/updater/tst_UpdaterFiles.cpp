@@ -2,6 +2,7 @@
 // folder copies, firmware names, reply readings, digests and archives.
 
 #include "AppConfig.h"
+#include "CraftedZip.h"
 #include "FakeCommands.h"
 #include "Firmware.h"
 #include "TestFolders.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +48,8 @@ QStringList TreeOf(const QString& root)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TCraftedEntry)
 
 class TestUpdaterFiles : public QObject
 {
@@ -292,7 +296,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString zip = dir.filePath("update.zip");
-        QVERIFY(WriteZip(zip, {{"boards/fw_12_1_0_v1.39.bin", "image"}, {"mod/kalvar", "program"},
+        const QByteArray image = TestImage(300000);
+        QVERIFY(WriteZip(zip, {{"boards/fw_12_1_0_v1.39.bin", image}, {"mod/kalvar", "program"},
                                {"mod/sub/kalvar.ver", "1.39"}}));
         const QString target = dir.filePath("out");
         QVERIFY(QDir().mkpath(target));
@@ -300,6 +305,7 @@ private slots:
         QVERIFY(Firmware::ExtractArchive(zip, target, &files, nullptr));
         QCOMPARE(files, QStringList({"boards/fw_12_1_0_v1.39.bin", "mod/kalvar", "mod/sub/kalvar.ver"}));
         QCOMPARE(ReadAll(target + "/mod/sub/kalvar.ver"), QByteArray("1.39"));
+        QVERIFY(ReadAll(target + "/boards/fw_12_1_0_v1.39.bin") == image);
 
         QVERIFY(Write(dir.filePath("broken.zip"), "PK not really"));
         QVERIFY(!Firmware::ExtractArchive(dir.filePath("broken.zip"), target, &files, nullptr));
@@ -334,6 +340,64 @@ private slots:
         QVERIFY(!QFileInfo::exists("/tmp/kalvar-escaped.txt"));
     }
 
+    // Archives no zip tool makes: a name the kernel would cut at a NUL, a
+    // control character, sizes beyond any firmware or module file, damaged
+    // data. The whole archive is refused and nothing is written.
+    void craftedArchives_data()
+    {
+        QTest::addColumn<QList<TCraftedEntry>>("entries");
+        const TCraftedEntry good {"good.txt", "fine"};
+        QTest::newRow("NUL in a name")
+            << QList<TCraftedEntry> {good, {QByteArray("fw_12_1_0_v1.38.bin\0.txt", 24), "image"}};
+        QTest::newRow("NUL after ..") << QList<TCraftedEntry> {good, {QByteArray("a/..\0/..\0/escaped.txt", 22), "x"}};
+        QTest::newRow("control character") << QList<TCraftedEntry> {good, {"fw\r.bin", "x"}};
+        TCraftedEntry huge {"fw_12_1_0_v1.38.bin", TestImage(1000)};
+        huge.ClaimedSize = Firmware::MaxArchiveEntrySize + 1;
+        QTest::newRow("entry over the size limit") << QList<TCraftedEntry> {good, huge};
+        TCraftedEntry crc {"fw_12_1_0_v1.38.bin", TestImage(200000)};
+        crc.BadCrc = true;
+        QTest::newRow("bad CRC") << QList<TCraftedEntry> {crc, good};
+    }
+    void craftedArchives()
+    {
+        QFETCH(QList<TCraftedEntry>, entries);
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("evil.zip");
+        QVERIFY(Write(zip, CraftedZip(entries)));
+        const QString target = dir.filePath("deep/out");
+        QVERIFY(QDir().mkpath(target));
+        QString error;
+        QStringList files {"stale"};
+        QVERIFY(!Firmware::ExtractArchive(zip, target, &files, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(files, QStringList());
+        QCOMPARE(TreeOf(dir.path()), QStringList({"deep", "deep/out", "evil.zip"}));
+    }
+
+    // An archive whose entries unpack to more than the target's free space
+    // is refused before anything is written (each entry within the limit,
+    // all listed against one small piece of data).
+    void archiveLargerThanFreeSpace()
+    {
+        QTemporaryDir dir;
+        const QStorageInfo storage(dir.path());
+        QVERIFY(storage.isValid());
+        const qint64 copies = storage.bytesAvailable() / Firmware::MaxArchiveEntrySize + 1;
+        if (copies > 0xFFFF)
+            QSKIP("more free space than one archive can claim");
+        TCraftedEntry entry {"fw_12_1_0_v1.38.bin", "image"};
+        entry.ClaimedSize = Firmware::MaxArchiveEntrySize;
+        entry.Listed = int(copies);
+        const QString zip = dir.filePath("big.zip");
+        QVERIFY(Write(zip, CraftedZip({{"good.txt", "fine"}, entry})));
+        const QString target = dir.filePath("out");
+        QVERIFY(QDir().mkpath(target));
+        QString error;
+        QVERIFY(!Firmware::ExtractArchive(zip, target, nullptr, &error));
+        QVERIFY(error.contains("room"));
+        QCOMPARE(TreeOf(target), QStringList());
+    }
+
     void moduleFolderCheck()
     {
         QTemporaryDir dir;
@@ -348,6 +412,12 @@ private slots:
         QVERIFY(!Firmware::VerifyModuleFolder(root, "/etc", nullptr));
         QVERIFY(!Firmware::VerifyModuleFolder(root, "absent", nullptr));
         QVERIFY(!Firmware::VerifyModuleFolder(QString(), "mod", nullptr));
+        // The kernel reads "..<NUL>" as "..": no path for it, nor for other
+        // control characters.
+        QCOMPARE(Firmware::ModuleFolderPath(root, QString::fromLatin1("..\0", 3)), QString());
+        QCOMPARE(Firmware::ModuleFolderPath(root, QString::fromLatin1("mod/..\0/x", 9)), QString());
+        QCOMPARE(Firmware::ModuleFolderPath(root, "mod\x01"), QString());
+        QCOMPARE(Firmware::ModuleFolderPath(root, "mod"), QDir::cleanPath(root + "/mod"));
 
         // One file without its digest, or with a wrong one, spoils the folder.
         QVERIFY(Write(root + "/mod/lib/b.so", "no digest"));

@@ -1,3 +1,4 @@
+#include "CraftedZip.h"
 #include "SampleDatabase.h"
 
 #include "database/DatabaseArchive.h"
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KALVAR_ASAN 1
@@ -74,58 +74,10 @@ void Put(QByteArray& to, quint32 value, int bytes)
         to.append(char((value >> (8 * i)) & 0xFF));
 }
 
-constexpr qint64 RealSize = -1;
-
-// A zip of one entry whose headers claim the sizes given (RealSize: the
-// real one) in place of the real ones.
-QByteArray OneEntryZip(const QByteArray& name, const QByteArray& content, bool deflate, qint64 claimedCompressed,
-                       qint64 claimedSize)
+// Where the climbing archive aims: a name of this run below /tmp.
+QByteArray EscapedTmpName()
 {
-    // qCompress gives a 4-byte length, a 2-byte zlib head, the raw deflate
-    // stream and a 4-byte check.
-    const QByteArray zlib = qCompress(content);
-    const QByteArray data = deflate ? zlib.mid(6, zlib.size() - 10) : content;
-    if (claimedCompressed == RealSize)
-        claimedCompressed = data.size();
-    if (claimedSize == RealSize)
-        claimedSize = content.size();
-    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size())));
-    QByteArray zip;
-    auto header = [&](bool central, qint64 compressed, qint64 size) {
-        Put(zip, central ? 0x02014b50 : 0x04034b50, 4);
-        if (central)
-            Put(zip, 0x0314, 2); // made on Unix
-        Put(zip, 20, 2);
-        Put(zip, 0, 2);
-        Put(zip, deflate ? 8 : 0, 2);
-        Put(zip, 0, 4); // time and date
-        Put(zip, crc, 4);
-        Put(zip, quint32(compressed), 4);
-        Put(zip, quint32(size), 4);
-        Put(zip, quint32(name.size()), 2);
-        Put(zip, 0, 2);
-        if (central) {
-            Put(zip, 0, 2); // comment
-            Put(zip, 0, 2); // disk
-            Put(zip, 0, 2);
-            Put(zip, 0100644u << 16, 4);
-            Put(zip, 0, 4); // local header at 0
-        }
-        zip += name;
-    };
-    header(false, claimedCompressed, claimedSize);
-    zip += data;
-    const int directoryStart = zip.size();
-    header(true, claimedCompressed, claimedSize);
-    const int directorySize = zip.size() - directoryStart;
-    Put(zip, 0x06054b50, 4);
-    Put(zip, 0, 4);
-    Put(zip, 1, 2);
-    Put(zip, 1, 2);
-    Put(zip, quint32(directorySize), 4);
-    Put(zip, quint32(directoryStart), 4);
-    Put(zip, 0, 2);
-    return zip;
+    return "tmp/kalvar-restore-" + QByteArray::number(QCoreApplication::applicationPid()) + ".txt";
 }
 
 // Only an end record, claiming a directory far larger than the file.
@@ -182,6 +134,28 @@ class tst_DatabaseArchive : public QObject
     {
         ReloadDatabase(QDir(m_Db->data()), nullptr);
         return QString();
+    }
+
+    // Restores the archive in a child process (see RestoreChild) and gives
+    // what it printed.
+    QString RestoreInChild(const QString& path)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KALVAR_RESTORE_ZIP", path);
+        env.insert("KALVAR_RESTORE_DATA", m_Db->data());
+#ifdef KALVAR_ASAN
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":max_allocation_size_mb=1024:allocator_may_return_null=1");
+#endif
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        if (!child.waitForFinished(60000))
+            return QStringLiteral("child did not finish");
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            qWarning().noquote() << child.readAllStandardError().right(2000);
+            return QStringLiteral("child failed");
+        }
+        return QString::fromUtf8(child.readAllStandardOutput());
     }
 
 private slots:
@@ -510,24 +484,40 @@ private slots:
         QVERIFY(dbtest::writeBytes(path, zip));
         const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
 
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KALVAR_RESTORE_ZIP", path);
-        env.insert("KALVAR_RESTORE_DATA", m_Db->data());
-#ifdef KALVAR_ASAN
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":max_allocation_size_mb=1024:allocator_may_return_null=1");
-#endif
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(60000));
-        const QByteArray output = child.readAllStandardOutput();
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-            qWarning().noquote() << child.readAllStandardError().right(2000);
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(output),
+        QCOMPARE(RestoreInChild(path),
                  "result 0 written 0\nbox Внимание! | Не могу прочитать файл " + path + "\n");
         QCOMPARE(Snapshot(m_Db->base()), before);
+    }
+
+    // A name holding a NUL or another control character refuses the whole
+    // archive: the kernel would read "..<NUL>" as "..", a name other than
+    // the one checked. Nothing lands anywhere, inside the base or out.
+    void restoreControlCharacterNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        const QByteArray up("..\0/", 4);
+        QTest::newRow("NUL after ..") << "base/" + up + "evil.json";
+        QTest::newRow("sixteen NUL folders up") << "base/" + up.repeated(16) + EscapedTmpName();
+        QTest::newRow("NUL inside a name") << "base/" + North.toUtf8() + QByteArray("/a.json\0.txt", 12);
+        QTest::newRow("control character") << "base/" + North.toUtf8() + "/a\x01.json";
+        QTest::newRow("DEL") << "base/" + North.toUtf8() + "/a\x7f.json";
+    }
+    void restoreControlCharacterNames()
+    {
+        QFETCH(QByteArray, name);
+        const QString path = Archive(QStringLiteral("nul.zip"));
+        QVERIFY(dbtest::writeBytes(path, OneEntryZip(name, "{}", true, RealSize, RealSize)));
+        const QMap<QString, QByteArray> before = Snapshot(m_Db->data());
+        const QString escaped = QStringLiteral("/") + QString::fromLatin1(EscapedTmpName());
+        QFile::remove(escaped);
+
+        const QString output = RestoreInChild(path);
+        const bool escapedExists = QFileInfo::exists(escaped);
+        QFile::remove(escaped);
+        QVERIFY(!escapedExists);
+        QCOMPARE(Snapshot(m_Db->data()), before);
+        QVERIFY(!QFileInfo::exists(QFileInfo(m_Db->data()).path() + "/evil.json"));
+        QCOMPARE(output, "result 0 written 0\nbox Внимание! | Не могу прочитать файл " + path + "\n");
     }
 
     // An entry whose data doesn't match its checksum is not written; the
