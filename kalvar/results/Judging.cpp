@@ -458,8 +458,8 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
         ReportText += ReportTable2;
     }
 
-    // Conclusion.
-    // Only the deviations from the passport count; the mean columns do not.
+    // Conclusion: only the deviations from the passport count, the mean
+    // columns do not.
     const TNotJudged why = !in.HasResults ? TNotJudged::NoResults
                            : channels.empty() ? TNotJudged::NoChannels
                            : windings ? TNotJudged::NoWindingReference
