@@ -5,6 +5,7 @@
 #include "reports/ReportText.h"
 #include "Settings.h"
 
+#include <algorithm>
 #include <cmath>
 
 QString FrequencyRangeText(const TMeasurementSettingsStruct& settings)
@@ -133,6 +134,9 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
             return in.Reduce(tg);
         return in.TgPercent ? tg * 100.0 : tg;
     });
+    // Slopes are compared only between lines: at least two channels need one.
+    const auto fitted = std::count_if(out.Lines.Lines.begin(), out.Lines.Lines.end(),
+                                      [](const TSweepLine& line) { return line.Fitted; });
     for (size_t r = 0; r < channels.size(); ++r) {
         const unsigned c = channels[r];
         const TSweepLine& line = out.Lines.Lines[r];
@@ -154,7 +158,8 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
             const double dk1 = CoefficientDeviation(line.K1, out.Lines.MeanK1);
             const double dk2 = CoefficientDeviation(line.K2, out.Lines.MeanK2);
             int code = ReportNotJudged;
-            if (judged) {
+            if (judged && line.Fitted && fitted >= 2) {
+                out.Judged = true;
                 // A pass is green on the screen and plain in the report.
                 code = K2WithinLimit(dk2, settings.DK2) ? ReportPass : ReportFail;
                 if (code == ReportFail) {
@@ -188,6 +193,10 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
                                           "значение величины K2 для вводов фаз между собой ≤ %1% (!)")
                                .arg(ReportNumber(settings.DK2)));
 
-    out.Conclusion = ConclusionText(settings.NormIndex != 0, out.Passed, out.ConclusionLines);
+    const TNotJudged why = !in.HasResults ? TNotJudged::NoResults
+                           : channels.empty() ? TNotJudged::NoChannels
+                           : channels.size() < 2 ? TNotJudged::SingleChannel
+                                                 : TNotJudged::NoLineFit;
+    out.Conclusion = ConclusionText(settings.NormIndex != 0, out.Judged, out.Passed, why, out.ConclusionLines);
     AddReportConclusion(QStringLiteral("6. Заключение"), out.Conclusion);
 }

@@ -47,6 +47,7 @@ struct TGroup2Output
     std::vector<std::vector<int>> ReportCodes; // codes of the report cells, row by row
     TFrequencyLines Lines;                    // K1, K2 per listed channel and their means
     bool Passed = true;
+    bool Judged = false;                      // a slope deviation was judged
     QString ConclusionLines;                  // failure lines, each ending "<BR>"
     QString Conclusion;                       // paragraph of "6. Заключение"
 };

@@ -194,6 +194,31 @@ QString ConclusionText(bool normed, bool passed, const QString& failed)
     return failed;
 }
 
+QString NotJudgedText(TNotJudged why)
+{
+    const QString start = QStringLiteral("Значения не оценивались: ");
+    switch (why) {
+    case TNotJudged::NoResults: return start + QStringLiteral("нет результатов измерения.");
+    case TNotJudged::NoChannels: return start + QStringLiteral("не выбран ни один канал.");
+    case TNotJudged::NoReference:
+        return start + QStringLiteral("в паспорте объекта нет исходных значений tg δ и емкости.");
+    case TNotJudged::NoWindingReference:
+        return start + QStringLiteral("в паспорте объекта нет исходных значений tg δ и емкости обмоток.");
+    case TNotJudged::SingleChannel:
+        return start + QStringLiteral("нет второго канала для сравнения коэффициентов.");
+    case TNotJudged::NoLineFit:
+        return start + QStringLiteral("нет аппроксимации зависимости tg δ от частоты.");
+    }
+    return start;
+}
+
+QString ConclusionText(bool normed, bool judged, bool passed, TNotJudged why, const QString& failed)
+{
+    if (normed && passed && !judged)
+        return NotJudgedText(why);
+    return ConclusionText(normed, passed, failed);
+}
+
 void AddReportConclusion(const QString& heading, const QString& conclusion)
 {
     AddReportHeading(heading);
@@ -345,7 +370,10 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
         row.Cells[2].Text = ResultValueText(tg, tgDecimals);
         row.Cells[3].Text = ResultValueText(cap, 1);
 
-        // Against the passport and the limits of the test.
+        // Against the passport and the limits of the test. The passport
+        // holds bushings only: a winding has no reference there.
+        const double refTg = windings ? 0.0 : in.Passport.Tg[c];
+        const double refCap = windings ? 0.0 : in.Passport.Cap[c];
         if (settings.NormIndex == 0) {
             row.Cells[4].Text = QStringLiteral("-");
             row.Cells[5].Text = QStringLiteral("-");
@@ -353,12 +381,13 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
             const double limitTg = SettingsTgLimit(settings, side, c);
             const double limitCap = SettingsCapLimit(settings, side, c);
             const QString reportCaption = windings ? QString() : ReportEscape(caption);
-            if (in.Passport.Tg[c] == 0.0) {
+            if (refTg == 0.0) {
                 row.Cells[4].Text = QStringLiteral("-");
             } else {
-                const double deltaTg = in.HasResults ? TgDeviation(in.Passport.Tg[c], tg, in.TgPercent) : 0.0;
+                const double deltaTg = in.HasResults ? TgDeviation(refTg, tg, in.TgPercent) : 0.0;
                 row.Cells[4].Text = ResultSignedText(deltaTg, tgDecimals, in.HasResults);
                 row.Cells[4].Code = judge(TgWithinLimit(deltaTg, limitTg, in.TgPercent));
+                out.Judged = out.Judged || judged;
                 if (row.Cells[4].Code == ReportFail) {
                     out.Passed = false;
                     const QString limit = NumberLocale.toString(limitTg, 'f', 3);
@@ -369,12 +398,13 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
                                        .arg(reportCaption, limit);
                 }
             }
-            if (in.Passport.Cap[c] == 0.0) {
+            if (refCap == 0.0) {
                 row.Cells[5].Text = QStringLiteral("-");
             } else {
-                const double deltaC = in.HasResults ? CapDeviation(in.Passport.Cap[c], cap) : 0.0;
+                const double deltaC = in.HasResults ? CapDeviation(refCap, cap) : 0.0;
                 row.Cells[5].Text = ResultSignedText(deltaC, 2, in.HasResults);
                 row.Cells[5].Code = judge(CapWithinLimit(deltaC, limitCap));
+                out.Judged = out.Judged || judged;
                 if (row.Cells[5].Code == ReportFail) {
                     out.Passed = false;
                     const QString limit = NumberLocale.toString(limitCap, 'f', 3);
@@ -428,9 +458,14 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
         ReportText += ReportTable2;
     }
 
-    // Conclusion.
+    // Conclusion: only the deviations from the passport count, the mean
+    // columns do not.
+    const TNotJudged why = !in.HasResults ? TNotJudged::NoResults
+                           : channels.empty() ? TNotJudged::NoChannels
+                           : windings ? TNotJudged::NoWindingReference
+                                      : TNotJudged::NoReference;
     out.Conclusion = ConclusionText(
-        settings.NormIndex != 0, out.Passed,
+        settings.NormIndex != 0, out.Judged, out.Passed, why,
         QStringLiteral("На основании анализа частотных зависимостей параметров вводов:<BR><BR>") + out.ConclusionLines);
     AddReportConclusion(QStringLiteral("5. Заключение"), out.Conclusion);
 }

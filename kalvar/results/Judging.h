@@ -142,6 +142,7 @@ struct TGroup1Output
     int RowHeight = 40;                       // header and table row height
     std::vector<TResultRow> Rows;             // one per listed channel
     bool Passed = true;                       // no value failed a norm of the conclusion
+    bool Judged = false;                      // a value of the conclusion was judged
     QString ConclusionLines;                  // the failure lines, each ending "<BR>"
     QString Conclusion;                       // the paragraph of "5. Заключение"
     bool WindingsReset = false;               // "Windings" was negative: store 0 in the settings
@@ -158,6 +159,21 @@ void AddReportResultRow(QString& target, const TResultRow& row, bool close, cons
 
 // The conclusion paragraph: not normed, passed, or the failure text.
 QString ConclusionText(bool normed, bool passed, const QString& failed);
+
+// Why a group judged no value.
+enum class TNotJudged {
+    NoResults,          // the window holds no results yet
+    NoChannels,         // no channel listed
+    NoReference,        // no nameplate tg δ or capacitance in the passport
+    NoWindingReference, // the passport holds none for a winding
+    SingleChannel,      // slopes need a second channel to compare with
+    NoLineFit,          // fewer than two channels have a line
+};
+// "Значения не оценивались: " with the reason.
+QString NotJudgedText(TNotJudged why);
+// The conclusion of a group: not normed; nothing judged (why); passed only
+// when a value was judged; or the failure text.
+QString ConclusionText(bool normed, bool judged, bool passed, TNotJudged why, const QString& failed);
 // The conclusion section under its numbered heading.
 void AddReportConclusion(const QString& heading, const QString& conclusion);
 

@@ -19,6 +19,7 @@ TSweepLine LineThroughPoints(double f0, double tg0, double fk, double tgk)
         return line;
     line.K2 = (tgk - tg0) / d;
     line.K1 = tg0 - f0 * line.K2;
+    line.Fitted = true;
     return line;
 }
 

@@ -22,6 +22,7 @@ struct TSweepLine
 {
     double K1 = 0.0; // value at zero frequency
     double K2 = 0.0; // slope per Hz
+    bool Fitted = false; // the first and last frequency differ
 };
 
 struct TFrequencyLines
@@ -38,8 +39,8 @@ enum class TDeviationJudgement { NotJudged, Pass, Fail };
 // frequency (0 when the first one is 0), the last entry when none is 0.
 int SweepLastPoint(const TSweepArray& frequency);
 
-// The line through (f0, tg0) and (fk, tgk); both coefficients 0 when the
-// two frequencies are equal.
+// The line through (f0, tg0) and (fk, tgk); both coefficients 0 and not
+// fitted when the two frequencies are equal.
 TSweepLine LineThroughPoints(double f0, double tg0, double fk, double tgk);
 
 // The line of each channel through its first and last point, tg values

@@ -203,6 +203,7 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
             TResultCell& cell = row.Cells[size_t(i) + 1];
             cell.Text = ResultValueText(ohms[i] / out.Divisor, 3);
             cell.Code = judge(ResistanceWithinLimit(ohms[i], limitMOhm));
+            out.Judged = out.Judged || judged;
             if (cell.Code == ReportFail)
                 failed << QLatin1String(names[i]);
         }
@@ -224,6 +225,7 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
             if (!in.HasResults)
                 return;
             cell.Code = AbsorptionReportCode(value, thresholds[0], thresholds[1]);
+            out.Judged = true;
             const int band = AbsorptionBand(value, thresholds[0], thresholds[1]);
             if (isPI) {
                 if (band == AbsorptionRed)
@@ -271,6 +273,7 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
     }
 
     // Conclusion.
-    out.Conclusion = ConclusionText(normed, out.Passed, out.ConclusionLines);
+    const TNotJudged why = !in.HasResults ? TNotJudged::NoResults : TNotJudged::NoChannels;
+    out.Conclusion = ConclusionText(normed, out.Judged, out.Passed, why, out.ConclusionLines);
     AddReportConclusion(QStringLiteral("6. Заключение"), out.Conclusion);
 }

@@ -73,6 +73,7 @@ struct TGroup3Output
     int SeriesColumnCount = 0;                // time and one column per listed channel
     std::vector<THeaderCell> SeriesHeader;    // the two header rows of the series table
     bool Passed = true;                       // no value failed a norm of the conclusion
+    bool Judged = false;                      // a value of the conclusion was judged
     QString ConclusionLines;                  // one paragraph per channel with failures
     QString Conclusion;                       // the paragraph of "6. Заключение"
 };

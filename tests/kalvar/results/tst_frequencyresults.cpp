@@ -135,15 +135,21 @@ private slots:
         QCOMPARE(t.screenCodes(1).at(4), int(ReportFail));
     }
 
+    // Nothing compared, nothing claimed: the conclusion says why.
     void nothingToCompare_data()
     {
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("normIndex");
         QTest::addColumn<bool>("hasResults");
+        QTest::addColumn<int>("lines");   // channels with a sweep of two frequencies or more
         QTest::addColumn<QString>("conclusion");
-        QTest::newRow("one channel") << 1 << 1 << true << Ok;
-        QTest::newRow("no norms") << 2 << 0 << true << QStringLiteral("Параметры не нормированы");
-        QTest::newRow("no results yet") << 2 << 1 << false << Ok;
+        QTest::newRow("one channel") << 1 << 1 << true << 1 << NotJudgedText(TNotJudged::SingleChannel);
+        QTest::newRow("no norms") << 2 << 0 << true << 2 << QStringLiteral("Параметры не нормированы");
+        QTest::newRow("no results yet") << 2 << 1 << false << 2 << NotJudgedText(TNotJudged::NoResults);
+        QTest::newRow("no line fit") << 2 << 1 << true << 0 << NotJudgedText(TNotJudged::NoLineFit);
+        // A line is not compared with a missing one (its 50 % would fail).
+        QTest::newRow("one line of two") << 2 << 1 << true << 1 << NotJudgedText(TNotJudged::NoLineFit);
+        QTest::newRow("no line fit, no norms") << 2 << 0 << true << 0 << QStringLiteral("Параметры не нормированы");
     }
 
     void nothingToCompare()
@@ -151,22 +157,44 @@ private slots:
         QFETCH(int, channels);
         QFETCH(int, normIndex);
         QFETCH(bool, hasResults);
+        QFETCH(int, lines);
         QFETCH(QString, conclusion);
         TCase t;
         t.settings.NormIndex = normIndex;
         t.in.HasResults = hasResults;
         t.slope(0, 2e-5);
         t.slope(1, 9e-5);
+        for (unsigned c = unsigned(lines); c < 2; ++c)
+            Sweep(*t.results, c, {{50, 0.004 + 0.001 * c}});
         t.build(channels == 1 ? std::vector<unsigned> {0} : std::vector<unsigned> {0, 1});
         for (int r = 0; r < channels; ++r) {
             QCOMPARE(t.screenCodes(r), QList<int>({0, 0, 0, 0, 0}));
             QCOMPARE(t.reportCodes(r), QList<int>({0, 0, 0, 0, 0}));
         }
-        if (channels == 1)
+        if (channels == 1 || lines == 0)
             QCOMPARE(t.texts(0).mid(3), QStringList({"-", "-"}));
+        QVERIFY(!t.out.Judged);
         QCOMPARE(t.out.Conclusion, conclusion);
+        QVERIFY(ReportText.endsWith("<p><b>6. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
+        QVERIFY(!ReportText.contains(Ok));
         QVERIFY(ReportText.contains(normIndex == 0 ? QStringLiteral("Нормы не установлены")
                                                    : QStringLiteral("между собой ≤ 30% (!)")));
+    }
+
+    // Two lines and a channel without one: the lines are judged, the
+    // third is not.
+    void channelWithoutLineIsNotJudged()
+    {
+        TCase t;
+        t.slope(0, 3e-5);
+        t.slope(1, 3e-5);
+        Sweep(*t.results, 2, {{50, 0.004}});
+        t.build({0, 1, 2});
+        QVERIFY(t.screenCodes(0).at(4) != int(ReportNotJudged));
+        QVERIFY(t.screenCodes(1).at(4) != int(ReportNotJudged));
+        QCOMPARE(t.texts(2).mid(1), QStringList({"-", "-", "-", "-"}));
+        QCOMPARE(t.screenCodes(2), QList<int>({0, 0, 0, 0, 0}));
+        QVERIFY(t.out.Judged);
     }
 
     void degenerateSweeps()
@@ -264,6 +292,38 @@ private slots:
         for (int i = 0; i < 6; ++i)
             s.FreqTable[size_t(i)] = table[i];
         QCOMPARE(FrequencyRangeText(s), text);
+    }
+
+    // The window on a sweep whose channels have one point each: the table
+    // shows dashes without colour and the report claims nothing.
+    void windowWithoutLineFit()
+    {
+        QJsonObject settings = resulttest::TResultWinRig::DefaultSettings(TDevice::ttFreq);
+        QJsonObject param = settings.value("PARAM").toObject();
+        param.insert("Phase", QJsonArray {true, true, false});
+        param.insert("DK2", 30.0);
+        settings.insert("PARAM", param);
+        resulttest::TResultWinRig rig(TDevice::ttFreq, settings);
+        rig.open();
+        TResultWin_Measurement* w = rig.window;
+        for (unsigned c = 0; c < 2; ++c) {
+            Sweep(w->Results, c, {{50, 0.004 + 0.001 * c}});
+            w->Results.Channel[c][Rec::RecTg].Val = 0.004;
+            w->Results.Channel[c][Rec::RecCapacitance].Val = 300;
+        }
+        w->HasResults = true;
+        w->BuildReport();
+
+        QCOMPARE(w->ResultModel->rowCount(), 2);
+        for (int r = 0; r < 2; ++r) {
+            for (int column = 1; column < 5; ++column)
+                QCOMPARE(rig.cell(r, column), QStringLiteral("-"));
+            QCOMPARE(w->CellCodes.value(r), QList<int>({0, 0, 0, 0, 0}));
+            QVERIFY(w->ResultModel->item(r, 4)->foreground().color() != QColor(Qt::darkGreen));
+        }
+        QVERIFY(ReportText.contains("<p><b>6. Заключение</b></p><p>&nbsp;</p><p>"
+                                    + NotJudgedText(TNotJudged::NoLineFit) + "</p>"));
+        QVERIFY(!ReportText.contains(Ok));
     }
 
     void windowTables()

@@ -1,5 +1,8 @@
-// Judging of tg δ and capacitance results: the rules one by one and the
-// result table of one frequency against hand-computed cases.
+// Judging of tg δ and capacitance results: the rules one by one, the
+// result table of one frequency against hand-computed cases, and the
+// window's table and report of the cases where nothing can be judged.
+
+#include "ResultWinRig.h"
 
 #include "DeviceStructs.h"
 #include "MeasurementSettings.h"
@@ -318,6 +321,8 @@ private slots:
         QVERIFY(ReportTable2.contains("<td><p>B / MB</p></td><td><p>0.200</p></td><td><p>1</p></td>"));
     }
 
+    // A winding has no reference in the passport (its H row holds the
+    // bushings' nameplate): no deviation is judged, the limits stay shown.
     void windings()
     {
         TCase c;
@@ -331,12 +336,13 @@ private slots:
         c.build();
         QCOMPARE(c.out.ColumnCount, 6);
         QCOMPARE(c.out.SectionWidth, 110);
-        QCOMPARE(c.texts(0), (QStringList {"ВН-Бак", "2.000", "0.600", "330.0", "+0.200", "+10.00"}));
-        QCOMPARE(c.codes(0), (QList<int> {0, 0, 0, 0, 3, 3}));
+        QCOMPARE(c.texts(0), (QStringList {"ВН-Бак", "2.000", "0.600", "330.0", "-", "-"}));
+        QCOMPARE(c.codes(0), (QList<int> {0, 0, 0, 0, 0, 0}));
         QVERIFY(c.out.Rows[0].Icon.isEmpty());
         QVERIFY(c.out.WindingsReset);
-        QCOMPARE(c.out.ConclusionLines, QStringLiteral("Обнаружено превышение tg δ от установленной нормы 0.100%<BR>"
-                                                       "Обнаружено превышение C от установленной нормы 5.000%<BR>"));
+        QVERIFY(c.out.ConclusionLines.isEmpty());
+        QCOMPARE(c.out.Conclusion, NotJudgedText(TNotJudged::NoWindingReference));
+        QVERIFY(ReportTable2.contains("<td><p></p></td><td><p>0.100</p></td><td><p>5</p></td>"));
         QCOMPARE(c.out.DataLabel, QStringLiteral("Результаты измерения параметров участка изоляции на частоте 50.0 ± 0.5 Гц"));
         QCOMPARE(c.out.CapColumnTitle, QStringLiteral("C, пФ"));
         // No mean columns in the header.
@@ -399,6 +405,223 @@ private slots:
             QCOMPARE(c.codes(r), QList<int>(8, 0));
         }
         QVERIFY(c.out.Passed);
+        QVERIFY(!c.out.Judged);
+        QCOMPARE(c.out.Conclusion, NotJudgedText(TNotJudged::NoResults));
+    }
+
+    // The conclusion claims the norms only for values judged against the
+    // passport; otherwise it says why nothing was judged.
+    void conclusionNeedsAJudgedValue_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<int>("normIndex");
+        QTest::addColumn<bool>("hasResults");
+        QTest::addColumn<QList<double>>("refTg");
+        QTest::addColumn<QList<double>>("refCap");
+        QTest::addColumn<QList<double>>("tgs");       // one per listed phase, from A
+        QTest::addColumn<QList<double>>("caps");
+        QTest::addColumn<QStringList>("deviations");  // cells 4 and 5, row by row
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QString>("conclusion");
+
+        const QList<double> ref {0.40, 0.40, 0.40};
+        const QList<double> refC {300, 300, 300};
+        const QList<double> none {0, 0, 0};
+        const QString noReference = NotJudgedText(TNotJudged::NoReference);
+        const QString noWinding = NotJudgedText(TNotJudged::NoWindingReference);
+        const QString noResults = NotJudgedText(TNotJudged::NoResults);
+        const QString unnormed = QStringLiteral("Параметры не нормированы");
+
+        QTest::newRow("passport, %") << 30 << true << 1 << true << ref << refC << QList<double> {0.0045}
+                                     << QList<double> {306} << QStringList {"+0.050", "+2.00"} << QList<int> {1, 1}
+                                     << Ok;
+        QTest::newRow("passport, fraction") << 30 << false << 1 << true << ref << refC << QList<double> {0.0045}
+                                            << QList<double> {306} << QStringList {"+0.00050", "+2.00"}
+                                            << QList<int> {1, 1} << Ok;
+        QTest::newRow("empty passport, %") << 30 << true << 1 << true << none << none
+                                           << QList<double> {0.0090, 0.0045} << QList<double> {400, 306}
+                                           << QStringList {"-", "-", "-", "-"} << QList<int> {0, 0, 0, 0}
+                                           << noReference;
+        QTest::newRow("empty passport, fraction") << 30 << false << 1 << true << none << none
+                                                  << QList<double> {0.0090, 0.0045} << QList<double> {400, 306}
+                                                  << QStringList {"-", "-", "-", "-"} << QList<int> {0, 0, 0, 0}
+                                                  << noReference;
+        // One value of the passport is enough.
+        QTest::newRow("only tg of B given, within") << 30 << true << 1 << true << QList<double> {0, 0.40, 0}
+                                                    << none << QList<double> {0.0090, 0.0045}
+                                                    << QList<double> {400, 306}
+                                                    << QStringList {"-", "-", "+0.050", "-"} << QList<int> {0, 0, 1, 0}
+                                                    << Ok;
+        QTest::newRow("only tg of B given, over") << 30 << false << 1 << true << QList<double> {0, 0.40, 0}
+                                                  << none << QList<double> {0.0045, 0.0052}
+                                                  << QList<double> {306, 306}
+                                                  << QStringList {"-", "-", "+0.00120", "-"}
+                                                  << QList<int> {0, 0, 3, 0}
+                                                  << "На основании анализа частотных зависимостей параметров "
+                                                     "вводов:<BR><BR>По каналу \"B / ГКТ-110\" обнаружено превышение "
+                                                     "tg δ от установленной нормы 0.100%<BR>";
+        QTest::newRow("no results") << 30 << true << 1 << false << ref << refC << QList<double> {0.0045}
+                                    << QList<double> {306} << QStringList {"-", "-"} << QList<int> {0, 0}
+                                    << noResults;
+        QTest::newRow("no norms, empty passport") << 30 << true << 0 << true << none << none
+                                                  << QList<double> {0.0045} << QList<double> {306}
+                                                  << QStringList {"-", "-"} << QList<int> {0, 0} << unnormed;
+        QTest::newRow("no phase listed") << 30 << true << 1 << true << ref << refC << QList<double> {}
+                                         << QList<double> {} << QStringList {} << QList<int> {}
+                                         << NotJudgedText(TNotJudged::NoChannels);
+        // A winding of 3300 pF is not compared with a bushing's 300 pF.
+        QTest::newRow("winding, %") << 47 << true << 1 << true << ref << refC << QList<double> {0.0060}
+                                    << QList<double> {3300} << QStringList {"-", "-"} << QList<int> {0, 0}
+                                    << noWinding;
+        QTest::newRow("winding, fraction") << 47 << false << 1 << true << ref << refC << QList<double> {0.0060}
+                                           << QList<double> {3300} << QStringList {"-", "-"} << QList<int> {0, 0}
+                                           << noWinding;
+        QTest::newRow("winding, no results") << 47 << true << 1 << false << ref << refC << QList<double> {0.0060}
+                                             << QList<double> {3300} << QStringList {"-", "-"}
+                                             << QList<int> {0, 0} << noResults;
+        QTest::newRow("winding, no norms") << 47 << true << 0 << true << ref << refC << QList<double> {0.0060}
+                                           << QList<double> {3300} << QStringList {"-", "-"} << QList<int> {0, 0}
+                                           << unnormed;
+    }
+    void conclusionNeedsAJudgedValue()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, percent);
+        QFETCH(int, normIndex);
+        QFETCH(bool, hasResults);
+        QFETCH(QList<double>, refTg);
+        QFETCH(QList<double>, refCap);
+        QFETCH(QList<double>, tgs);
+        QFETCH(QList<double>, caps);
+        QFETCH(QStringList, deviations);
+        QFETCH(QList<int>, codes);
+        QFETCH(QString, conclusion);
+
+        TCase c;
+        c.settings.TestMode = kind;
+        c.settings.NormIndex = normIndex;
+        if (kind == 47) {
+            c.settings.Windings = -1;
+            c.in.WindingCaption = QStringLiteral("ВН-Бак");
+        }
+        c.in.TgPercent = percent;
+        c.in.HasResults = hasResults;
+        for (int i = 0; i < 3; ++i) {
+            c.in.Passport.Tg[size_t(i)] = refTg[i];
+            c.in.Passport.Cap[size_t(i)] = refCap[i];
+        }
+        QList<QPair<unsigned, TPhase>> phases;
+        for (int i = 0; i < tgs.size(); ++i) {
+            c.in.Phases.push_back(unsigned(i));
+            phases.append({unsigned(i), {tgs[i], caps[i], 1.0}});
+        }
+        Fill(*c.results, phases);
+        c.build();
+
+        QStringList shown;
+        QList<int> shownCodes;
+        for (int r = 0; r < int(c.out.Rows.size()); ++r) {
+            shown << c.texts(r).mid(4, 2);
+            shownCodes << c.codes(r).mid(4, 2);
+        }
+        QCOMPARE(shown, deviations);
+        QCOMPARE(shownCodes, codes);
+        QCOMPARE(c.out.Conclusion, conclusion);
+        QCOMPARE(c.out.Judged, shownCodes.contains(1) || shownCodes.contains(3));
+        QVERIFY(ReportText.endsWith("<p><b>5. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
+        if (conclusion != Ok)
+            QVERIFY(!ReportText.contains(Ok));
+    }
+
+    // The wording of the unjudged conclusions.
+    void notJudgedTexts()
+    {
+        QCOMPARE(NotJudgedText(TNotJudged::NoResults), QStringLiteral("Значения не оценивались: нет результатов измерения."));
+        QCOMPARE(NotJudgedText(TNotJudged::NoChannels), QStringLiteral("Значения не оценивались: не выбран ни один канал."));
+        QCOMPARE(NotJudgedText(TNotJudged::NoReference),
+                 QStringLiteral("Значения не оценивались: в паспорте объекта нет исходных значений tg δ и емкости."));
+        QCOMPARE(NotJudgedText(TNotJudged::NoWindingReference),
+                 QStringLiteral("Значения не оценивались: в паспорте объекта нет исходных значений tg δ и емкости "
+                                "обмоток."));
+        QCOMPARE(NotJudgedText(TNotJudged::SingleChannel),
+                 QStringLiteral("Значения не оценивались: нет второго канала для сравнения коэффициентов."));
+        QCOMPARE(NotJudgedText(TNotJudged::NoLineFit),
+                 QStringLiteral("Значения не оценивались: нет аппроксимации зависимости tg δ от частоты."));
+        // Norms switched off and failures keep their texts.
+        QCOMPARE(ConclusionText(false, false, true, TNotJudged::NoResults, QString()),
+                 QStringLiteral("Параметры не нормированы"));
+        QCOMPARE(ConclusionText(true, true, false, TNotJudged::NoResults, QStringLiteral("x")), QStringLiteral("x"));
+        QCOMPARE(ConclusionText(true, true, true, TNotJudged::NoResults, QStringLiteral("x")), Ok);
+    }
+
+    // The window: a bushing test on a passport without nameplate values and
+    // a winding test on a passport with bushing values. Screen, codes and
+    // report agree: nothing judged, nothing claimed.
+    void windowWithoutReference_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("emptyPassport");
+        QTest::addColumn<QString>("conclusion");
+        QTest::newRow("bushings, empty passport") << int(TDevice::ttFreqFix) << true
+                                                  << NotJudgedText(TNotJudged::NoReference);
+        QTest::newRow("windings") << int(TDevice::ttFreqFixTr) << false
+                                  << NotJudgedText(TNotJudged::NoWindingReference);
+    }
+    void windowWithoutReference()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, emptyPassport);
+        QFETCH(QString, conclusion);
+        resulttest::TResultWinRig rig(kind);
+        rig.open();
+        TResultWin_Measurement* w = rig.window;
+        QVERIFY(w->Object);
+        if (emptyPassport) {
+            w->Object->BaseTgH = {0, 0, 0};
+            w->Object->BaseCapH = {0, 0, 0};
+        }
+        for (unsigned c = 0; c < 3; ++c) {
+            w->Results.Channel[c][Rec::RecTg].Val = 0.0060;
+            w->Results.Channel[c][Rec::RecCapacitance].Val = 3300 + c;
+            w->Results.Channel[c][Rec::RecCurrent].Val = 10;
+        }
+        w->HasResults = true;
+        w->BuildReport();
+
+        QCOMPARE(w->ResultModel->rowCount(), 3);
+        for (int r = 0; r < 3; ++r) {
+            for (int column : {4, 5}) {
+                QCOMPARE(rig.cell(r, column), QStringLiteral("-"));
+                QCOMPARE(w->CellCodes.value(r).value(column, -1), 0);
+                QVERIFY(w->ResultModel->item(r, column)->foreground().color() != QColor(Qt::red));
+            }
+        }
+        QVERIFY(ReportText.contains("<p><b>5. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
+        QVERIFY(!ReportText.contains(Ok));
+        QVERIFY(!ReportText.contains(QStringLiteral("обнаружено превышение"), Qt::CaseInsensitive));
+        // The limits of the test stay in the report.
+        QVERIFY(ReportText.contains(QStringLiteral("4. Установленные нормы")));
+        QVERIFY(ReportText.contains(QStringLiteral("<td><p>0.100</p></td><td><p>5</p></td>")));
+    }
+
+    // The mean columns colour their cells but judge nothing for the
+    // conclusion: an empty passport with a red mean cell is still unjudged.
+    void meanColumnsAloneJudgeNothing()
+    {
+        TCase c;
+        c.in.TgPercent = true;
+        c.in.Passport.Tg = {0, 0, 0};
+        c.in.Passport.Cap = {0, 0, 0};
+        c.in.Phases = {0, 1, 2};
+        Fill(*c.results, {{0, {0.0040, 300, 1}}, {1, {0.0050, 300, 1}}, {2, {0.0075, 309, 1}}});
+        c.build();
+        QCOMPARE(c.texts(2)[7], QStringLiteral("+1.98"));
+        QCOMPARE(c.codes(2)[7], 3);
+        QVERIFY(c.out.Passed);
+        QVERIFY(!c.out.Judged);
+        QCOMPARE(c.out.Conclusion,
+                 QStringLiteral("Значения не оценивались: в паспорте объекта нет исходных значений tg δ и емкости."));
     }
 
     // A new run blanks the values: everything reads 0.

@@ -54,21 +54,25 @@ private slots:
             const char* name;
             TSweepChannel channel;
             double k1, k2;
+            bool fitted;
         };
         const Case cases[] = {
-            {"rising through origin", sweep({{50, 0.001}, {500, 0.010}}), 0.0, 2e-5},
-            {"middle points ignored", sweep({{50, 0.001}, {100, 0.5}, {500, 0.010}}), 0.0, 2e-5},
-            {"falling", sweep({{20, 0.004}, {420, 0.002}}), 0.0041, -5e-6},
-            {"offset", sweep({{100, 0.003}, {300, 0.007}}), 0.001, 2e-5},
-            {"one point", sweep({{50, 0.003}}), 0.0, 0.0},
-            {"equal end frequencies", sweep({{50, 0.003}, {60, 0.004}, {50, 0.009}}), 0.0, 0.0},
-            {"no points", sweep({}), 0.0, 0.0},
+            {"rising through origin", sweep({{50, 0.001}, {500, 0.010}}), 0.0, 2e-5, true},
+            {"middle points ignored", sweep({{50, 0.001}, {100, 0.5}, {500, 0.010}}), 0.0, 2e-5, true},
+            {"falling", sweep({{20, 0.004}, {420, 0.002}}), 0.0041, -5e-6, true},
+            {"offset", sweep({{100, 0.003}, {300, 0.007}}), 0.001, 2e-5, true},
+            // A flat line is a line: its slope 0 is a result.
+            {"flat", sweep({{50, 0.003}, {500, 0.003}}), 0.003, 0.0, true},
+            {"one point", sweep({{50, 0.003}}), 0.0, 0.0, false},
+            {"equal end frequencies", sweep({{50, 0.003}, {60, 0.004}, {50, 0.009}}), 0.0, 0.0, false},
+            {"no points", sweep({}), 0.0, 0.0, false},
         };
         for (const Case& c : cases) {
             const TFrequencyLines fit = FitFrequencyLines({c.channel});
             QVERIFY2(fit.Lines.size() == 1, c.name);
             QVERIFY2(near(fit.Lines[0].K1, c.k1), qPrintable(QString("%1: K1 %2").arg(c.name).arg(fit.Lines[0].K1)));
             QVERIFY2(near(fit.Lines[0].K2, c.k2), qPrintable(QString("%1: K2 %2").arg(c.name).arg(fit.Lines[0].K2)));
+            QVERIFY2(fit.Lines[0].Fitted == c.fitted, c.name);
         }
         // All 24 entries set: the last one ends the line.
         TSweepChannel full;

@@ -267,13 +267,75 @@ private slots:
             t.in.Clearing = clearing;
             t.build();
             QCOMPARE(t.codes(0), (QList<int> {0, 0, 0, 0, 0, 0}));
-            QCOMPARE(t.out.Conclusion, Ok);
+            QCOMPARE(t.out.Conclusion, NotJudgedText(TNotJudged::NoResults));
+            QVERIFY(!ReportText.contains(Ok));
             QCOMPARE(t.out.Gauges.size(), size_t(2));
             if (clearing) {
                 QCOMPARE(t.texts(0).mid(1, 3), (QStringList {"-", "-", "-"}));
                 QCOMPARE(t.out.Gauges[0].Value, 0.0);
             }
         }
+    }
+
+    // The conclusion of each state of the window: within the norms only
+    // with a judged value.
+    void conclusionNeedsAJudgedValue_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("normIndex");
+        QTest::addColumn<bool>("hasResults");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("conclusion");
+        const int r600 = TDevice::ttR600;
+        const int r60Tr = TDevice::ttR60Tr;
+        QTest::newRow("results within") << r600 << 1 << true << 1 << Ok;
+        QTest::newRow("winding results within") << r60Tr << 1 << true << 1 << Ok;
+        QTest::newRow("before any results") << r600 << 1 << false << 1 << NotJudgedText(TNotJudged::NoResults);
+        QTest::newRow("winding before any results") << r60Tr << 1 << false << 1
+                                                    << NotJudgedText(TNotJudged::NoResults);
+        QTest::newRow("before any results, no norms") << r600 << 0 << false << 1
+                                                      << QStringLiteral("Параметры не нормированы");
+        QTest::newRow("no channel listed") << r600 << 1 << true << 0 << NotJudgedText(TNotJudged::NoChannels);
+    }
+    void conclusionNeedsAJudgedValue()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, normIndex);
+        QFETCH(bool, hasResults);
+        QFETCH(int, channels);
+        QFETCH(QString, conclusion);
+        TCase t(kind);
+        t.settings.NormIndex = normIndex;
+        t.in.HasResults = hasResults;
+        t.in.WindingCaption = QStringLiteral("ВН-Бак");
+        if (channels == 0)
+            t.in.Phases.clear();
+        SetChannel(*t.results, 0, {4e9, 6e9, 14e9, 1.7, 2.3});
+        t.build();
+        QCOMPARE(t.out.Judged, hasResults && normIndex != 0 && channels > 0);
+        QCOMPARE(t.out.Conclusion, conclusion);
+        QVERIFY(ReportText.endsWith("<p><b>6. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
+        if (conclusion != Ok)
+            QVERIFY(!ReportText.contains(Ok));
+    }
+
+    // A fresh window before any results: no codes, no colour, and the
+    // report says there is nothing to judge yet.
+    void emptyWindowClaimsNothing()
+    {
+        TResultWinRig rig(TDevice::ttR600);
+        rig.open();
+        TResultWin_Measurement* w = rig.window;
+        w->BuildReport();
+        QCOMPARE(w->ResultModel->rowCount(), 3);
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(w->CellCodes.value(r), (QList<int> {0, 0, 0, 0, 0, 0}));
+            for (int column = 1; column < 4; ++column)
+                QVERIFY(w->ResultModel->item(r, column)->foreground().color() != QColor(Qt::red));
+        }
+        QVERIFY(ReportText.contains("<p><b>6. Заключение</b></p><p>&nbsp;</p><p>"
+                                    + NotJudgedText(TNotJudged::NoResults) + "</p>"));
+        QVERIFY(!ReportText.contains(Ok));
     }
 
     void twoBushingChannelsOneParagraph()
