@@ -7,6 +7,19 @@
 
 namespace {
 
+// A module's "File" names one file of the program folder: no folder part,
+// no "." or "..", no control character.
+bool IsPlainFileName(const QString& name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')))
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
 void ReadBoard(const QJsonObject& object, TConfigBoard& board)
 {
     board.Name = ReadJsonString(object, QStringLiteral("Name"));
@@ -23,6 +36,10 @@ void ReadBoard(const QJsonObject& object, TConfigBoard& board)
     board.MBAddr = ReadJsonInt(object, QStringLiteral("MBAddr"));
     board.Path = ReadJsonString(object, QStringLiteral("Path"));
     board.File = ReadJsonString(object, QStringLiteral("File"));
+    if (!IsPlainFileName(board.File)) {
+        qDebug() << "updater.json: board" << board.Name << "has an unusable File" << board.File;
+        board.File.clear();
+    }
     board.Folder = ReadJsonString(object, QStringLiteral("Folder"));
 }
 

@@ -525,6 +525,10 @@ bool MainWindow::CopyFolder(int row)
         folder = own.fileName();
     }
     const QString target = ProgramDir();
+    if (board.File.isEmpty()) {
+        qDebug().noquote() << "Module" << board.Name << "names no program file";
+        return false;
+    }
     QString why;
     if (!Firmware::VerifyModuleFolder(root, folder, &why)) {
         qDebug().noquote() << "Module" << board.Name << "not installed:" << why;

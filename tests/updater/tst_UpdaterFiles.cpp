@@ -218,6 +218,33 @@ private slots:
         QCOMPARE(config.Devices[0].Boards[0].Name, QStringLiteral("B"));
     }
 
+    // A module's "File" is chmod-ed inside the program folder: only a plain
+    // file name is kept.
+    void configModuleFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "kalvar" << "kalvar";
+        QTest::newRow("climbs out") << "../../etc/shadow" << "";
+        QTest::newRow("sub-folder") << "bin/kalvar" << "";
+        QTest::newRow("backslash") << "..\\kalvar" << "";
+        QTest::newRow("parent") << ".." << "";
+        QTest::newRow("control character") << QString("kalvar\nx") << "";
+    }
+    void configModuleFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(WriteUpdaterConfig(dir.path(), {DeviceJson("D", 12, {BoardJson("B", "Vantor", true, 0, 502),
+                                                                     ModuleJson("M", file, "kalvar_mod")})}));
+        TAppConfigStruct config;
+        QVERIFY(config.LoadFromFile(dir.filePath("updater.json")));
+        QCOMPARE(config.Devices[0].BoardCount, 2);
+        QCOMPARE(config.Devices[0].Boards[1].File, expected);
+        QCOMPARE(config.Devices[0].Boards[1].Folder, QStringLiteral("kalvar_mod"));
+    }
+
     void masks()
     {
         QCOMPARE(Firmware::FirmwareMask(12, 1, 0), QStringLiteral("fw_12_1_0_v*.bin"));
