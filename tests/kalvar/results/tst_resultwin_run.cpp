@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QProgressBar>
 #include <QStandardItemModel>
 #include <QtCharts/QLineSeries>
 #include <QtTest>
@@ -693,6 +694,48 @@ private slots:
         QCOMPARE(driver.seen.first().title, QStringLiteral("Внимание!"));
         QCOMPARE(driver.lastText(), "Ошибка при записи файла:\n" + rig.test->SettingsFilePath());
         QCOMPARE(rig.window->Settings.BaseTgH[0], 0.25);
+    }
+
+    // The progress bar of a run: its scale is the first time left that a
+    // running status brings, its value the time passed since.
+    void progressFollowsTheTimeLeft()
+    {
+        QVERIFY(!HardwareInterface);
+        TResultWin_Measurement::RefreshIntervalMs = 20;
+        TResultWin_Measurement window;
+        TResultWin_Measurement::RefreshIntervalMs = 1000;
+        window.SetRunState(TDevice::tsStarting);
+        QVERIFY(!window.progressBar->isHidden());
+        QCOMPARE(window.progressBar->maximum(), 1000);
+        TStatusStruct status;
+        status.State = TDevice::tsMeasuring;
+        // Not running yet: the scale stays.
+        StatusTimeLeft = 55;
+        window.onGetStatusStruct(&status);
+        QCOMPARE(window.progressBar->maximum(), 1000);
+
+        window.onStartMeasurementHardware();
+        StatusTimeLeft = 40;
+        window.onGetStatusStruct(&status);
+        QCOMPARE(window.progressBar->maximum(), 40);
+        QCOMPARE(window.progressBar->value(), 0);
+        StatusTimeLeft = 30;
+        window.onGetStatusStruct(&status);
+        QCOMPARE(window.progressBar->maximum(), 40);
+        QTRY_COMPARE(window.progressBar->value(), 11);
+
+        // A first time left of exactly 1000 leaves the scale to the next status.
+        window.SetRunState(TDevice::tsStarting);
+        StatusTimeLeft = 1000;
+        window.onGetStatusStruct(&status);
+        QCOMPARE(window.progressBar->maximum(), 1000);
+        StatusTimeLeft = 900;
+        window.onGetStatusStruct(&status);
+        QCOMPARE(window.progressBar->maximum(), 900);
+        QTRY_COMPARE(window.progressBar->value(), 1);
+        StatusTimeLeft = 0;
+        window.onStopMeasurement();
+        QVERIFY(window.progressBar->isHidden());
     }
 
     void databaseHooksOpenTheWindows()
