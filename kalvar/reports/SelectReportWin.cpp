@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
@@ -214,6 +215,10 @@ TSelectReportWin::TSelectReportWin(QWidget* parent)
     }
 
     connect(tableWidget_Method, &QTableWidget::cellClicked, this, &TSelectReportWin::on_MethodCellClicked);
+    // A swipe or a key moves the current row without a click: the list
+    // below follows every move.
+    connect(tableWidget_Method->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { FillMeasurements(); });
     connect(tableWidget_Meas1, &QTableWidget::cellClicked, this, &TSelectReportWin::on_MeasCellClicked);
 }
 
@@ -306,8 +311,11 @@ void TSelectReportWin::AddMethodRow(int row, int code, bool first, TMeasurementL
     SetRowMeasurement(row, measurement);
 }
 
-void TSelectReportWin::SetRowMeasurement(int row, TMeasurementLevel* measurement)
+bool TSelectReportWin::SetRowMeasurement(int row, TMeasurementLevel* measurement)
 {
+    // A row takes only a measurement of its own method.
+    if (measurement && !IsMethodCompatible(measurement->TestMode, RowCode(row)))
+        return false;
     QTableWidgetItem* item = tableWidget_Method->item(row, ColMeasurement);
     if (!item) {
         item = ReadOnlyItem();
@@ -318,6 +326,7 @@ void TSelectReportWin::SetRowMeasurement(int row, TMeasurementLevel* measurement
     for (int column : {ColErase, ColView})
         if (QToolButton* button = CellButton(tableWidget_Method, row, column))
             button->setEnabled(measurement != nullptr);
+    return true;
 }
 
 void TSelectReportWin::SetValues(TDBLevel* object, const QList<unsigned>& methods, TComplexReportLevel* report)

@@ -77,7 +77,8 @@ private slots:
 private:
     void SetupForm();
     void AddMethodRow(int row, int code, bool first, TMeasurementLevel* measurement);
-    void SetRowMeasurement(int row, TMeasurementLevel* measurement);
+    // False (and the row unchanged) when the measurement does not fit the row.
+    bool SetRowMeasurement(int row, TMeasurementLevel* measurement);
     void FillMeasurements();
     int ButtonRow(QTableWidget* table, int column, const QToolButton* button) const;
     void AddRowAfterGroup(const QToolButton* button);

@@ -154,13 +154,11 @@ void ChartValueRange(const std::vector<double>& values, double& low, double& hig
 
 // ---------------------------------------------------------------- form
 
+// Before the first run there is nothing to save.
 TResultWin_Free::TResultWin_Free(QWidget* parent)
-    : TResultWin_Measurement(parent)
+    : TResultWin_Measurement(parent, false)
 {
     SetupFreeForm();
-    // Before the first run there is nothing to save.
-    if (Frame)
-        Frame->DisableButtons({TTemplateWin::BTN_OK});
 }
 
 TResultWin_Free::~TResultWin_Free() = default;
@@ -218,6 +216,18 @@ void TResultWin_Free::SetupFreeForm()
         view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
 
+}
+
+void TResultWin_Free::ReadConditions(TMeasurementResultsAddStruct&, bool) const
+{
+}
+
+void TResultWin_Free::ShowConditions()
+{
+}
+
+void TResultWin_Free::TakeViewedSettings(const TMeasurementSettingsStruct&)
+{
 }
 
 bool TResultWin_Free::ShowsDcStatus() const

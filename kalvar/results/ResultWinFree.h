@@ -30,7 +30,8 @@ void ChartValueRange(const std::vector<double>& values, double& low, double& hig
 // measurements (fixed frequency, sweep, resistance) chosen by the settings'
 // "TestModeFree", shown without judging in a value table, two charts and a
 // series table, with the free measurement's report text. The run cycle and
-// saving are those of the measurement window.
+// saving are those of the measurement window, without its conditions and
+// norms.
 class TResultWin_Free : public TResultWin_Measurement
 {
     Q_OBJECT
@@ -57,6 +58,12 @@ public:
     static double ResistanceDivisor;
 
 protected:
+    // The free measurement has no temperature panel and no method choice:
+    // its conditions are those the conditions panel gave.
+    void ReadConditions(TMeasurementResultsAddStruct& additions, bool rewrite) const override;
+    void ShowConditions() override;
+    // The settings view only shows the free test's settings.
+    void TakeViewedSettings(const TMeasurementSettingsStruct& viewed) override;
     void ChartLimits(int chart, double& min, double& max) const override;
     bool ShowsDcStatus() const override;
 

@@ -404,6 +404,11 @@ void TResultWin_Measurement::CompleteForm()
 // ---------------------------------------------------------------- construction
 
 TResultWin_Measurement::TResultWin_Measurement(QWidget* parent)
+    : TResultWin_Measurement(parent, true)
+{
+}
+
+TResultWin_Measurement::TResultWin_Measurement(QWidget* parent, bool okBeforeRun)
     : QWidget(parent)
 {
     Results.Clear();
@@ -472,8 +477,9 @@ TResultWin_Measurement::TResultWin_Measurement(QWidget* parent)
     rangeButton(toolButton_MinMax1, 1, false);
 
     if (Frame) {
-        Frame->EnableButtons({TTemplateWin::BTN_CANCEL, TTemplateWin::BTN_SCHEME, TTemplateWin::BTN_REPORT,
-                              TTemplateWin::BTN_OK});
+        Frame->EnableButtons({TTemplateWin::BTN_CANCEL, TTemplateWin::BTN_SCHEME, TTemplateWin::BTN_REPORT});
+        if (okBeforeRun)
+            Frame->EnableButtons({TTemplateWin::BTN_OK});
         Frame->DisableButtons({TTemplateWin::BTN_DATABASE});
         if (HardwareInterface && HardwareInterface->StatusReceived)
             Frame->EnableButtons({TTemplateWin::BTN_START});
@@ -785,14 +791,7 @@ bool TResultWin_Measurement::SaveMeasurement()
     Additions.CopyTo(&additions);
     if (!rewrite)
         additions.Add_DateTime = QDateTime::currentDateTime();
-    additions.Add_TempAir = doubleSpinBox_TempEnv->value();
-    additions.Add_TempObj = doubleSpinBox_TempObj->value();
-    additions.Add_TempRef = doubleSpinBox_TempPriv->value();
-    additions.IsTempCorrect = groupBox_Temp->isChecked();
-    additions.AvgIndex = comboBox_Avg->currentIndex();
-    // A stored table name that is no longer offered stays as it was.
-    if (!rewrite || comboBox_Method->findText(additions.MethodName) >= 0)
-        additions.MethodName = comboBox_Method->currentText();
+    ReadConditions(additions, rewrite);
     QString comment = rewrite ? Measurement->Comment : QString();
 
     if (!RunConditionsPanel(Frame ? static_cast<QWidget*>(Frame) : this, Test, additions, comment))
@@ -823,7 +822,39 @@ bool TResultWin_Measurement::SaveMeasurement()
     additions.CopyTo(&Additions);
     Comment = comment;
     IsSaved = true;
+    // Screen and report follow what the file now holds.
+    ShowConditions();
+    BuildReport();
     return true;
+}
+
+void TResultWin_Measurement::ReadConditions(TMeasurementResultsAddStruct& additions, bool rewrite) const
+{
+    additions.Add_TempAir = doubleSpinBox_TempEnv->value();
+    additions.Add_TempObj = doubleSpinBox_TempObj->value();
+    additions.Add_TempRef = doubleSpinBox_TempPriv->value();
+    additions.IsTempCorrect = groupBox_Temp->isChecked();
+    additions.AvgIndex = comboBox_Avg->currentIndex();
+    // A stored table name that is no longer offered stays as it was.
+    if (!rewrite || comboBox_Method->findText(additions.MethodName) >= 0)
+        additions.MethodName = comboBox_Method->currentText();
+}
+
+void TResultWin_Measurement::ShowConditions()
+{
+    const QSignalBlocker env(doubleSpinBox_TempEnv);
+    const QSignalBlocker obj(doubleSpinBox_TempObj);
+    const QSignalBlocker ref(doubleSpinBox_TempPriv);
+    const QSignalBlocker methods(comboBox_Method);
+    doubleSpinBox_TempEnv->setValue(Additions.Add_TempAir);
+    doubleSpinBox_TempObj->setValue(Additions.Add_TempObj);
+    doubleSpinBox_TempPriv->setValue(Additions.Add_TempRef);
+    groupBox_Temp->setChecked(Additions.IsTempCorrect);
+    if (Additions.AvgIndex >= 0 && Additions.AvgIndex < comboBox_Avg->count())
+        comboBox_Avg->setCurrentIndex(Additions.AvgIndex);
+    const int method = comboBox_Method->findText(Additions.MethodName);
+    if (method >= 0 && method < comboBox_Method->count() - 1)
+        comboBox_Method->setCurrentIndex(method);
 }
 
 void TResultWin_Measurement::ViewMeasurementParams()
@@ -846,11 +877,18 @@ void TResultWin_Measurement::ViewMeasurementParams()
     Settings.CopyTo(&viewed);
     if (!panel->GetParams(&viewed, &name, &comment))
         return;
+    TakeViewedSettings(viewed);
+}
+
+void TResultWin_Measurement::TakeViewedSettings(const TMeasurementSettingsStruct& viewed)
+{
     // Only the norms are editable: the test takes them and nothing of the
     // run's other settings.
     CopyNormFields(viewed, *Test);
     CopyNormFields(viewed, Settings);
-    Test->SaveToDisk();
+    if (!Test->SaveToDisk())
+        ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
+                       QStringLiteral("Ошибка при записи файла:\n") + Test->SettingsFilePath(), QStringLiteral("OK"));
 }
 
 void TResultWin_Measurement::onCloseEvent(QCloseEvent* event)

@@ -213,6 +213,15 @@ public slots:
     void onCloseEvent(QCloseEvent* event);
 
 protected:
+    // The free window: Ok stays disabled until there is something to save.
+    TResultWin_Measurement(QWidget* parent, bool okBeforeRun);
+    // The operator's conditions of a save: the temperature panel and the
+    // method choice (rewrite: a stored measurement is saved again).
+    virtual void ReadConditions(TMeasurementResultsAddStruct& additions, bool rewrite) const;
+    // The temperature panel takes the conditions of the last save.
+    virtual void ShowConditions();
+    // An accepted settings view: the test takes the edited norms.
+    virtual void TakeViewedSettings(const TMeasurementSettingsStruct& viewed);
     // The vertical range that chart A (chart 0) or B (1) last got, read by
     // the range buttons.
     virtual void ChartLimits(int chart, double& min, double& max) const;

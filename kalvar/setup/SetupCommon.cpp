@@ -796,7 +796,10 @@ void TSetupWinCommon::WriteCommon(TMeasurementSettingsStruct* settings, QString*
                 settings->FreqTable[i] = values.at(i);
                 UserSettings.FreqTable[i] = values.at(i);
             }
-            UserSettings.Save(); // "user_settings.json" of the data folder
+            // "user_settings.json" of the data folder
+            if (!UserSettings.Save())
+                ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
+                               QStringLiteral("Внимание!\nНе могу записать файл настроек!"), QStringLiteral("OK"));
         } else {
             settings->StartFreq = box_FreqStart->value();
             settings->StopFreq = box_FreqStop->value();

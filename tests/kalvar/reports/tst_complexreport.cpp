@@ -274,6 +274,15 @@ private slots:
         QVERIFY(shown.images.value("chart2.png") != shown.images.value("chart1.png"));
         QVERIFY(shown.images.value("scheme0.png").width() <= 600);
         QVERIFY(!shown.startEnabled);
+        // A bushing section was built: Ok closes the frame, also when free
+        // sections came after it.
+        QVERIFY(shown.okEnabled);
+
+        // Free sections alone leave Ok as the report window set it.
+        TComplexReportSelection onlyFree {{52, freeSweep}};
+        const TShownReport free = ShowAndClose(object, &onlyFree, &db.Owner);
+        QVERIFY(free.shown);
+        QVERIFY(!free.okEnabled);
     }
 
     // The frequency sections of bushings and windings: two schemes and four
@@ -289,8 +298,7 @@ private slots:
         TComplexReportSelection selection {{48, windings}, {34, bushings}};
         const TShownReport shown = ShowAndClose(Object(db), &selection, &db.Owner);
         QVERIFY(shown.shown);
-        if (!shown.html.contains(QStringLiteral("scheme0.png")))
-            QSKIP("the report sections of the frequency-range tests are not built yet");
+        QVERIFY(shown.okEnabled);
         std::set<QString> names;
         for (const QString& name : ImageNames(shown.html))
             names.insert(name);

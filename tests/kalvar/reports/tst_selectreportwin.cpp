@@ -294,6 +294,61 @@ private slots:
         QCOMPARE(EntriesOf(selection), (Entries {{30, rig.m30}}));
     }
 
+    // Keys and swipes move the current method row without a click: the
+    // list follows every move, and a row takes only a measurement of its
+    // own method, also from a list left over from another row.
+    void listFollowsTheCurrentRowAndRowsTakeOnlyTheirMethod()
+    {
+        TPanelRig rig;
+        QVERIFY(rig.ready());
+        rig.panel->SetValues(rig.object, ComplexReportMethods, nullptr);
+        rig.methods()->setFocus();
+        QTest::keyClick(rig.methods(), Qt::Key_Down);
+        QCOMPARE(rig.methods()->currentRow(), 1);
+        QCOMPARE(rig.list()->rowCount(), 1);
+        QCOMPARE(rig.listed(0), rig.m31);
+
+        // A swipe sets the current row as a program does.
+        rig.methods()->setCurrentCell(4, 0);
+        QCOMPARE(rig.list()->rowCount(), 1);
+        QCOMPARE(rig.listed(0)->TestMode, 45);
+        rig.methods()->setCurrentCell(6, 0);
+        QCOMPARE(rig.list()->rowCount(), 2);
+        for (int row = 0; row < rig.list()->rowCount(); ++row)
+            QCOMPARE(rig.listed(row)->TestMode, 52);
+
+        // The free measurements stay listed while the bushing row becomes
+        // current unseen: a tap on one of them changes nothing.
+        {
+            const QSignalBlocker blocker(rig.methods()->selectionModel());
+            rig.methods()->setCurrentCell(0, 0);
+        }
+        QCOMPARE(rig.list()->rowCount(), 2);
+        rig.clickCell(rig.list(), 0, 1);
+        QCOMPARE(rig.panel->RowMeasurement(0), nullptr);
+        QVERIFY(rig.rowText(0).isEmpty());
+        QVERIFY(!rig.button(0, 3)->isEnabled());
+        // The other way round: the free row refuses a bushing measurement.
+        rig.choose(0, rig.m30);
+        {
+            const QSignalBlocker blocker(rig.methods()->selectionModel());
+            rig.methods()->setCurrentCell(6, 0);
+        }
+        QCOMPARE(rig.listed(0), rig.m31);
+        rig.clickCell(rig.list(), 0, 1);
+        QCOMPARE(rig.panel->RowMeasurement(6), nullptr);
+        QCOMPARE(rig.panel->RowMeasurement(0), rig.m30);
+
+        // A stored entry of another method is not shown in the row.
+        TComplexReportLevel stored(rig.object, QString(), QStringLiteral("Отчёт"));
+        stored.Selection.insert({52, rig.m30});
+        stored.Selection.insert({30, rig.m31});
+        rig.panel->SetValues(rig.object, ComplexReportMethods, &stored);
+        TComplexReportSelection selection;
+        QVERIFY(rig.panel->BuildSelection(selection));
+        QCOMPARE(EntriesOf(selection), (Entries {{30, rig.m31}}));
+    }
+
     void viewButtonsOpenTheMeasurement()
     {
         TPanelRig rig;

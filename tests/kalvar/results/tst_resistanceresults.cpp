@@ -510,6 +510,18 @@ private slots:
         QCOMPARE(series->model()->index(0, 0).data().toString(), QStringLiteral("Время, сек."));
         QCOMPARE(series->model()->index(1, 2).data().toString(), QStringLiteral("R, МОм"));
         QVERIFY(ReportText.contains("<BR><BR>Канал \"B / ГКТ-III-45\":<BR>- Снижение"));
+
+        // Norms switched off: the rebuild has no gauge, and the old ones
+        // leave their cells at once.
+        w->Settings.NormIndex = 0;
+        w->BuildReport();
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < w->ResultModel->columnCount(); ++column)
+                QVERIFY(!gauge(row, column));
+        QCOMPARE(shownGauges(), 0);
+        QVERIFY(!rig.cell(1, darColumn).isEmpty());
+        QTest::qWait(10);
+        QCOMPARE(w->ResultTable->findChildren<ProgressWidget*>().size(), 0);
     }
 };
 

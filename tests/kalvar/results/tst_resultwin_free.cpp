@@ -8,8 +8,11 @@
 #include "reports/ReportText.h"
 #include "results/Chart.h"
 #include "results/ResultWinFree.h"
+#include "setup/SetupWinTemplate.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QtCharts/QLineSeries>
@@ -361,6 +364,84 @@ private slots:
         QCOMPARE(boxes.count(), 0);
         QVERIFY(!rig.frame->isVisible());
         QCOMPARE(ReadBytes(stored.Path()), bytes);
+    }
+
+    // The free window has no temperature panel and no method choice of its
+    // own: a save stores the conditions of the panel, never a reduction
+    // table, and the window's report is that of the reopened measurement.
+    void savedConditionsAreThoseOfThePanel()
+    {
+        TResultWinRig rig(TDevice::ttFree, FreeSettings(TDevice::ttFreqFix));
+        const QList<TAdjStruct> tables = AdjSettings.Adjs;
+        AdjSettings.Adjs = {TAdjStruct {QStringLiteral("Вводы"), 0, {{10, 0.8}, {30, 1.3}}}};
+        TResultWin_Free* window = OpenFree(rig);
+        // The hidden inputs of the measurement window hold other values.
+        window->UpdateDependencyList();
+        QCOMPARE(window->comboBox_Method->currentText(), QStringLiteral("Вводы"));
+        window->doubleSpinBox_TempEnv->setValue(35.0);
+        window->doubleSpinBox_TempObj->setValue(40.0);
+        window->groupBox_Temp->setChecked(true);
+        window->comboBox_Avg->setCurrentIndex(2);
+        TMeasurementResultsStruct results;
+        results.METHODID = TDevice::ttFreqFix;
+        results.Channel[0][TMeasurementResultsStruct::RecTg].Val = 0.0045;
+        results.Channel[0][TMeasurementResultsStruct::RecCapacitance].Val = 306.0;
+        window->IsFinished = true;
+        emit rig.link.link->onGetMeasurementResultsStruct(&results);
+
+        QStringList shownTemps;
+        TConditionsScript script({[&](TSaveMeasurementParamsWin* panel, TTemplateWin* frame) {
+            for (int column = 1; column <= 3; ++column)
+                shownTemps << panel->tableWidgetData->item(0, column)->text();
+            TConditionsScript::Accept({"19", "23"})(panel, frame);
+        }});
+        window->SaveUserMeasurement();
+        QCOMPARE(script.shows, 1);
+        const QString twenty = NumberLocale.toString(20.0, 'f', 1);
+        QCOMPARE(shownTemps, (QStringList {twenty, twenty, twenty}));
+        QVERIFY(window->IsSaved);
+        const QString report = ReportText;
+
+        rig.frame.reset();
+        rig.test->ClearChildren();
+        rig.test->EnsureLoaded();
+        QCOMPARE(rig.test->ChildCount(), 1);
+        auto* level = dynamic_cast<TMeasurementLevel*>(rig.test->ChildAt(0));
+        QVERIFY(level);
+        QCOMPARE(level->Additions.Add_TempAir, 19.0);
+        QCOMPARE(level->Additions.Add_TempObj, 23.0);
+        QCOMPARE(level->Additions.Add_TempRef, 20.0);
+        QVERIFY(level->Additions.MethodName.isEmpty());
+        QVERIFY(!level->Additions.IsTempCorrect);
+        QCOMPARE(level->Additions.AvgIndex, 0);
+        OpenFree(rig, level);
+        QCOMPARE(ReportText, report);
+        AdjSettings.Adjs = tables;
+    }
+
+    // The settings view of the free window only shows: accepting it leaves
+    // the test and its file alone.
+    void settingsViewWritesNothing()
+    {
+        TResultWinRig rig(TDevice::ttFree, FreeSettings(TDevice::ttFreqFix));
+        TResultWin_Free* window = OpenFree(rig);
+        const QByteArray before = ReadBytes(rig.test->SettingsFilePath());
+        QVERIFY(!before.isEmpty());
+        const double testNorm = rig.test->BaseTgH[0];
+        window->Settings.BaseTgH = {testNorm + 0.25, testNorm + 0.25, testNorm + 0.25};
+        TMessageBoxWatcher driver;
+        driver.addStep(
+            QStringLiteral("settings view"),
+            [](QWidget* w) {
+                return qobject_cast<TTemplateWin*>(w)
+                       && TMessageBoxWatcher::shownIn<TSetupMeasurementWinTemplate>(w);
+            },
+            [](QWidget* w) { static_cast<TTemplateWin*>(w)->toolButton_Ok->click(); });
+        rig.frame->toolButton_TestConfig->click();
+        QVERIFY(driver.stepsDone());
+        QCOMPARE(driver.count(), 0);
+        QCOMPARE(ReadBytes(rig.test->SettingsFilePath()), before);
+        QCOMPARE(rig.test->BaseTgH[0], testNorm);
     }
 
     void resistanceUnitAndRanges()

@@ -11,7 +11,10 @@
 #include "setup/SetupWinTemplate.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QProgressBar>
 #include <QStandardItemModel>
 #include <QtCharts/QLineSeries>
 #include <QtTest>
@@ -25,6 +28,45 @@ namespace {
 QList<TBoardSimulator::TChannelValues> ThreePhases()
 {
     return {{120.5, 0.0045, 306.0}, {118.2, 0.0041, 301.5}, {121.0, 0.0052, 299.0}};
+}
+
+// Every cell text of the result table, row by row.
+QStringList ResultCells(const TResultWinRig& rig)
+{
+    QStringList cells;
+    for (int row = 0; row < rig.window->ResultModel->rowCount(); ++row)
+        for (int column = 0; column < rig.window->ResultModel->columnCount(); ++column)
+            cells << rig.cell(row, column);
+    return cells;
+}
+
+// The document that the frame's Report button shows.
+QString ShownReport(TResultWinRig& rig)
+{
+    QString html;
+    TMessageBoxWatcher watcher;
+    watcher.addStep(
+        QStringLiteral("report"),
+        [](QWidget* w) {
+            auto* frame = qobject_cast<TTemplateWin*>(w);
+            return frame && TMessageBoxWatcher::shownIn<TReportWin>(frame);
+        },
+        [&](QWidget* w) {
+            auto* frame = static_cast<TTemplateWin*>(w);
+            html = frame->findChild<TReportWin*>()->Html();
+            frame->toolButton_Cancel->click();
+        });
+    rig.frame->toolButton_Report->click();
+    return watcher.stepsDone() ? html : QString();
+}
+
+// Puts the settings file of the rig's test out of reach: its folder
+// becomes a file.
+bool BlockTestFolder(TResultWinRig& rig)
+{
+    const QString folder = rig.test->Path();
+    rig.test->EnsureLoaded();
+    return QDir(folder).removeRecursively() && writeBytes(folder, "not a folder");
 }
 
 } // namespace
@@ -575,6 +617,125 @@ private slots:
         QCOMPARE(file.value("SETTINGS").toObject().value("MEAS").toObject().value("TestV").toInt(), 10000);
         QCOMPARE(file.value("SETTINGS").toObject().value("PARAM").toObject().value("BaseTgH").toArray().at(0).toDouble(),
                  0.25);
+    }
+
+    // The conditions panel corrects the tank temperature while saving: the
+    // window's inputs, its reduced tg and its report follow the file, as the
+    // measurement reopened from the database shows them.
+    void savedConditionsReachScreenAndReport()
+    {
+        TResultWinRig rig;
+        const QList<TAdjStruct> tables = AdjSettings.Adjs;
+        AdjSettings.Adjs = {TAdjStruct {QStringLiteral("Вводы"), 0, {{10, 0.8}, {20, 1.0}, {30, 1.3}}}};
+        rig.open();
+        TMeasurementResultsStruct results;
+        results.METHODID = TDevice::ttFreqFix;
+        for (int c = 0; c < 3; ++c) {
+            results.Channel[std::size_t(c)][TMeasurementResultsStruct::RecCurrent].Val = 110.0 + c;
+            results.Channel[std::size_t(c)][TMeasurementResultsStruct::RecTg].Val = 0.00417 + 0.0001 * c;
+            results.Channel[std::size_t(c)][TMeasurementResultsStruct::RecCapacitance].Val = 312.34 + c;
+        }
+        rig.window->IsFinished = true;
+        emit rig.link.link->onGetMeasurementResultsStruct(&results);
+        rig.window->groupBox_Temp->setChecked(true);
+        rig.window->comboBox_Avg->setCurrentIndex(0);
+        rig.window->doubleSpinBox_TempObj->setValue(30.0);
+        const QStringList at30 = ResultCells(rig);
+
+        {
+            TConditionsScript script({TConditionsScript::Accept({"18", "25", "20"})});
+            rig.frame->toolButton_Ok->click();
+            QCOMPARE(script.shows, 1);
+        }
+        QVERIFY(rig.window->IsSaved);
+        QCOMPARE(rig.window->doubleSpinBox_TempEnv->value(), 18.0);
+        QCOMPARE(rig.window->doubleSpinBox_TempObj->value(), 25.0);
+        QCOMPARE(rig.window->doubleSpinBox_TempPriv->value(), 20.0);
+        QVERIFY(rig.window->groupBox_Temp->isChecked());
+        const QStringList shown = ResultCells(rig);
+        QVERIFY(shown != at30);
+        const QString report = ShownReport(rig);
+        QVERIFY(!report.isEmpty());
+
+        rig.frame.reset();
+        rig.test->ClearChildren();
+        rig.test->EnsureLoaded();
+        QCOMPARE(rig.test->ChildCount(), 1);
+        auto* level = dynamic_cast<TMeasurementLevel*>(rig.test->ChildAt(0));
+        QVERIFY(level);
+        QCOMPARE(level->Additions.Add_TempObj, 25.0);
+        QCOMPARE(level->Additions.MethodName, QStringLiteral("Вводы"));
+        rig.open(level);
+        QCOMPARE(ResultCells(rig), shown);
+        QCOMPARE(ShownReport(rig), report);
+        AdjSettings.Adjs = tables;
+    }
+
+    // Accepted norms that cannot be written: the write-error box; the
+    // window still judges with them.
+    void unwritableNormsAreReported()
+    {
+        TResultWinRig rig;
+        rig.open();
+        QVERIFY(BlockTestFolder(rig));
+        rig.window->Settings.BaseTgH = {0.25, 0.25, 0.25};
+        TMessageBoxWatcher driver;
+        driver.addStep(
+            QStringLiteral("settings view"),
+            [](QWidget* w) {
+                return qobject_cast<TTemplateWin*>(w)
+                       && TMessageBoxWatcher::shownIn<TSetupMeasurementWinTemplate>(w);
+            },
+            [](QWidget* w) { static_cast<TTemplateWin*>(w)->toolButton_Ok->click(); });
+        rig.frame->toolButton_TestConfig->click();
+        QVERIFY(driver.stepsDone());
+        QCOMPARE(driver.count(), 1);
+        QCOMPARE(driver.seen.first().icon, QMessageBox::Critical);
+        QCOMPARE(driver.seen.first().title, QStringLiteral("Внимание!"));
+        QCOMPARE(driver.lastText(), "Ошибка при записи файла:\n" + rig.test->SettingsFilePath());
+        QCOMPARE(rig.window->Settings.BaseTgH[0], 0.25);
+    }
+
+    // The progress bar of a run: its scale is the first time left that a
+    // running status brings, its value the time passed since.
+    void progressFollowsTheTimeLeft()
+    {
+        QVERIFY(!HardwareInterface);
+        TResultWin_Measurement::RefreshIntervalMs = 20;
+        TResultWin_Measurement window;
+        TResultWin_Measurement::RefreshIntervalMs = 1000;
+        window.SetRunState(TDevice::tsStarting);
+        QVERIFY(!window.progressBar->isHidden());
+        QCOMPARE(window.progressBar->maximum(), 1000);
+        TStatusStruct status;
+        status.State = TDevice::tsMeasuring;
+        // Not running yet: the scale stays.
+        StatusTimeLeft = 55;
+        window.onGetStatusStruct(&status);
+        QCOMPARE(window.progressBar->maximum(), 1000);
+
+        window.onStartMeasurementHardware();
+        StatusTimeLeft = 40;
+        window.onGetStatusStruct(&status);
+        QCOMPARE(window.progressBar->maximum(), 40);
+        QCOMPARE(window.progressBar->value(), 0);
+        StatusTimeLeft = 30;
+        window.onGetStatusStruct(&status);
+        QCOMPARE(window.progressBar->maximum(), 40);
+        QTRY_COMPARE(window.progressBar->value(), 11);
+
+        // A first time left of exactly 1000 leaves the scale to the next status.
+        window.SetRunState(TDevice::tsStarting);
+        StatusTimeLeft = 1000;
+        window.onGetStatusStruct(&status);
+        QCOMPARE(window.progressBar->maximum(), 1000);
+        StatusTimeLeft = 900;
+        window.onGetStatusStruct(&status);
+        QCOMPARE(window.progressBar->maximum(), 900);
+        QTRY_COMPARE(window.progressBar->value(), 1);
+        StatusTimeLeft = 0;
+        window.onStopMeasurement();
+        QVERIFY(window.progressBar->isHidden());
     }
 
     void databaseHooksOpenTheWindows()

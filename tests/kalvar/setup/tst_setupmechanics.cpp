@@ -1,8 +1,14 @@
+#include "../database/DatabaseFixture.h"
 #include "MessageBoxWatcher.h"
 #include "SetupFixture.h"
+#include "database/DatabaseWin.h"
+#include "database/DatabaseModel.h"
 #include "setup/SetupCommon.h"
+#include "setup/ShowSchemeWin.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTreeView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,6 +32,57 @@ void AddFrequency(TSetupWinCommon* win, double f)
 {
     win->box_AddFreq->setValue(f);
     win->toolButton_AddFreq->click();
+}
+
+// Whether the label shows the scheme with the stand overlay of that main
+// flag, as the scheme drawing makes it at the label's size.
+bool ShowsStand(QLabel* label, int scheme, bool main)
+{
+    QLabel reference;
+    reference.resize(label->size());
+    TShowSchemeWin::DrawScheme(&reference, scheme, true, main);
+    return !label->pixmap().isNull() && label->pixmap().toImage() == reference.pixmap().toImage();
+}
+
+// The scheme number and main flag of the viewer that a press on the
+// panel's picture opens; scheme -1 when none opens.
+QPair<int, bool> PressedViewer(TSetupWinCommon* panel)
+{
+    QPair<int, bool> seen {-1, false};
+    TMessageBoxWatcher watcher;
+    watcher.addStep(
+        QStringLiteral("scheme viewer"), [](QWidget* w) { return qobject_cast<TShowSchemeWin*>(w) != nullptr; },
+        [&](QWidget* w) {
+            auto* viewer = static_cast<TShowSchemeWin*>(w);
+            seen = {viewer->Scheme(), viewer->IsMain()};
+            viewer->reject();
+        });
+    QTest::mouseClick(panel->label_Scheme, Qt::LeftButton);
+    return seen;
+}
+
+// Checks the panel's picture and the viewer of a press on it.
+void CheckStand(TSetupWinCommon* panel, int scheme, bool pictureMain, bool viewerMain)
+{
+    QVERIFY(ShowsStand(panel->label_Scheme, scheme, pictureMain));
+    QVERIFY(!ShowsStand(panel->label_Scheme, scheme, !pictureMain));
+    QCOMPARE(PressedViewer(panel), qMakePair(scheme, viewerMain));
+}
+
+// Makes the test's row of the database dialog current, its way opened.
+void SelectTest(TDatabaseWin* win, TDBLevel* test)
+{
+    QList<TDBLevel*> way;
+    for (TDBLevel* level = test->Parent(); level; level = level->Parent())
+        way.prepend(level);
+    for (TDBLevel* level : way) {
+        const QModelIndex index = win->SortModel()->mapFromSource(win->TreeModel()->IndexOf(level));
+        if (index.isValid())
+            win->treeViewDB->expand(index);
+    }
+    const QModelIndex index = win->SortModel()->mapFromSource(win->TreeModel()->IndexOf(test));
+    QVERIFY(index.isValid());
+    win->treeViewDB->setCurrentIndex(index);
 }
 
 } // namespace
@@ -161,6 +218,116 @@ private Q_SLOTS:
         next.setTest(30);
         QCOMPARE(next.Win->FrequencyList(), (QList<double>{75.5, 300}));
         QVERIFY(next.Win->radio_FreqDia->isChecked()); // the form stays on the range
+    }
+
+    // A list that cannot be written into the user settings: the box.
+    void unwritableListIsReported()
+    {
+        TSetupFixture<TSetupWin_Bushing> f;
+        const QString file = QDir(f.Folders.homeDir()).filePath("user_settings.json");
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+        f.setTest(34);
+        f.Win->radio_FreqTable->click();
+        AddFrequency(f.Win, 300);
+        TMessageBoxWatcher boxes;
+        const TMeasurementSettingsStruct record = f.read();
+        QCOMPARE(record.FreqTableLen, 1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.seen.first().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.seen.first().title, QStringLiteral("Внимание!"));
+        QCOMPARE(boxes.lastText(), QStringLiteral("Внимание!\nНе могу записать файл настроек!"));
+    }
+
+    // The stand overlay of each panel's picture and the main flag of the
+    // viewer a press on the picture opens.
+    void standOverlayAndViewer()
+    {
+        {
+            TSetupFixture<TSetupWin_Bushing> f(TPassport {0, 3});
+            AppConfig.IsStand = true;
+            f.Win->label_Scheme->resize(600, 300);
+            f.setTest(30);
+            CheckStand(f.Win, 2, true, true);
+            f.Win->check_C->click();
+            CheckStand(f.Win, 1, false, false);
+        }
+        {
+            TSetupFixture<TSetupWin_Free> f;
+            AppConfig.IsStand = true;
+            f.Win->label_Scheme->resize(600, 300);
+            f.setTest(52, QStringLiteral("Кабель"), [](TMeasurementSettingsStruct& s) {
+                s.TestModeFree = 31;
+                s.Phase = {false, true, false};
+            });
+            CheckStand(f.Win, 46, false, true);
+            f.Win->check_Ch1->click();
+            CheckStand(f.Win, 48, true, false);
+        }
+        {
+            TSetupFixture<TSetupWin_Transformer> f;
+            AppConfig.IsStand = true;
+            f.Win->label_Scheme->resize(600, 300);
+            f.setTest(47);
+            CheckStand(f.Win, 18, true, true);
+            f.Win->radio_Additional->click();
+            CheckStand(f.Win, 21, false, false);
+        }
+        AppConfig.IsStand = false;
+    }
+
+    // The Database button copies the settings of an archived test of the
+    // same kind only; another kind gets the warning and changes nothing.
+    void copyFromArchivedTestOfTheSameKind()
+    {
+        dbtest::TDatabaseFixture db;
+        QVERIFY(db.makeObject("ПС Северная/Т-1", "Т-1"));
+        const auto writeTest = [&](const QString& folder, int kind, int voltage) {
+            return dbtest::writeJson(
+                db.base("ПС Северная/Т-1/" + folder + "/settings.json"),
+                QJsonObject {{"DeviceVersion", 200},
+                             {"SETTINGS", QJsonObject {{"MEAS", QJsonObject {{"TestMode", kind}, {"TestV", voltage}}}}},
+                             {"TestName", folder},
+                             {"SaveDateTime", "2024-01-10T10:00:00"}});
+        };
+        QVERIFY(writeTest("Частота", 35, 7000));
+        QVERIFY(writeTest("Фаза A", 31, 8000));
+        QVERIFY(db.load());
+        TDBLevel* other = db.find("ПС Северная » Т-1 » Частота");
+        TDBLevel* same = db.find("ПС Северная » Т-1 » Фаза A");
+        QVERIFY(other && same);
+
+        TSetupFixture<TSetupWin_Bushing> f;
+        f.setTest(31, QStringLiteral("Тест"), [](TMeasurementSettingsStruct& s) { s.TestV = 5000; });
+        QCOMPARE(f.read().TestV, 5000);
+        const auto pick = [&](TDBLevel* test) {
+            TMessageBoxWatcher watcher;
+            watcher.addStep(
+                QStringLiteral("database"), [](QWidget* w) { return qobject_cast<TDatabaseWin*>(w) != nullptr; },
+                [&](QWidget* w) {
+                    auto* win = static_cast<TDatabaseWin*>(w);
+                    SelectTest(win, test);
+                    win->toolButton_Ok->click();
+                });
+            f.Frame->toolButton_Database->click();
+            const bool done = watcher.stepsDone();
+            return std::make_pair(done, watcher.seen);
+        };
+
+        const auto [otherDone, otherBoxes] = pick(other);
+        QVERIFY(otherDone);
+        QCOMPARE(otherBoxes.size(), 1);
+        QCOMPARE(otherBoxes.first().icon, QMessageBox::Warning);
+        QCOMPARE(otherBoxes.first().title, QStringLiteral("Ошибка"));
+        QCOMPARE(otherBoxes.first().text,
+                 QStringLiteral("Параметры этих испытаний не совпадают !\nНе могу скопировать параметры из Архива"));
+        QCOMPARE(f.read().TestV, 5000);
+
+        const auto [sameDone, sameBoxes] = pick(same);
+        QVERIFY(sameDone);
+        QCOMPARE(sameBoxes.size(), 0);
+        QCOMPARE(f.read().TestV, 8000);
+        QCOMPARE(f.Win->edit_Name->text(), QStringLiteral("Тест"));
     }
 
     // A stored list opens in the list form, ascending; an out-of-range
