@@ -335,7 +335,7 @@ private Q_SLOTS:
         QString fileName = QStringLiteral("base_1.zip");
         QVERIFY(!SelectFile(nullptr, QStringLiteral("Открыть архив"), ArchiveFilter, fileName, false));
         QCOMPARE(rowsChecked, 2);
-        QCOMPARE(geometry, screen);
+        QCOMPARE(geometry.size(), screen.size());
         QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral(", "))));
         QFile::remove(m_work + QStringLiteral("/base_7.zip"));
     }

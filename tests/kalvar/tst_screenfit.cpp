@@ -10,6 +10,7 @@
 #include "ElidedLabel.h"
 #include "Settings.h"
 #include "TemplateWin.h"
+#include "database/DatabaseModel.h"
 #include "database/DatabaseWin.h"
 #include "database/MeasurementLevel.h"
 #include "database/ObjectLevel.h"
@@ -21,6 +22,8 @@
 #include "setup/SetupWinTemplate.h"
 
 #include <QLayout>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QTest>
 
 #include <functional>
@@ -108,6 +111,11 @@ private slots:
             QString name = level->Name();
             QString comment = longnames::Comment;
             panel->SetTest(object, level, &name, &comment);
+            // A passport line too short for its name shows the name's start.
+            if (auto* line = panel->findChild<QLineEdit*>(QStringLiteral("edit_Brand"))) {
+                if (line->cursorPosition() != 0)
+                    return nullptr;
+            }
             return panel;
         });
     }
@@ -130,6 +138,10 @@ private slots:
         const QSize smallest = SmallestSize(&dialog);
         QVERIFY2(smallest.width() <= Screen.width() && smallest.height() <= Screen.height(),
                  qPrintable(Describe(QStringLiteral("database"), smallest)));
+        // The tree shortens the names; the tool tip has the whole text.
+        const QModelIndex row = dialog.TreeModel()->IndexOf(test(longnames::Bushings));
+        QCOMPARE(row.data(Qt::ToolTipRole).toString(), row.data(Qt::DisplayRole).toString());
+        QVERIFY(row.data(Qt::ToolTipRole).toString().startsWith(longnames::Bushings));
     }
 
     void passportEditorFits()
