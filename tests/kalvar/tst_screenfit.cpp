@@ -139,9 +139,9 @@ private slots:
         QVERIFY2(smallest.width() <= Screen.width() && smallest.height() <= Screen.height(),
                  qPrintable(Describe(QStringLiteral("database"), smallest)));
         // The tree shortens the names; the tool tip has the whole text.
-        const QModelIndex row = dialog.TreeModel()->IndexOf(test(longnames::Bushings));
+        const QModelIndex row = dialog.TreeModel()->IndexOf(object);
         QCOMPARE(row.data(Qt::ToolTipRole).toString(), row.data(Qt::DisplayRole).toString());
-        QVERIFY(row.data(Qt::ToolTipRole).toString().startsWith(longnames::Bushings));
+        QVERIFY(row.data(Qt::ToolTipRole).toString().startsWith(longnames::ObjectName));
     }
 
     void passportEditorFits()
