@@ -114,6 +114,9 @@ inline const QString ReportFilePattern = QStringLiteral("report_*.json");
 
 inline const QString NotSavedText = QStringLiteral("Данные измерения не сохранены.\nСохранить замер ?");
 
+// The smallest height of a row or button that a finger taps.
+constexpr int TouchRowHeight = 48;
+
 // Style sheets of the touch interface, set on single widgets.
 inline const QString RadioButtonStyle =
     QStringLiteral("QRadioButton::indicator { width: 24px; height: 24px; } ");

@@ -106,3 +106,21 @@ void ValidatingDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
             AdjSettings.Adjs[renamed].Name = oldName;
     }
 }
+
+TComboItemDelegate::TComboItemDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QSize TComboItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(qMax(size.height(), TouchRowHeight));
+    return size;
+}
+
+void TComboItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->displayAlignment = Qt::AlignCenter;
+}

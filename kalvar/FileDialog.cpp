@@ -1,14 +1,21 @@
 #include "FileDialog.h"
 
 #include "Constants.h"
+#include "Delegates.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QList>
 #include <QListView>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QToolButton>
 #include <QUrl>
 
 QString RaspberryPiHostName = QStringLiteral("raspberrypi");
@@ -16,6 +23,36 @@ QString RaspberryPiHostName = QStringLiteral("raspberrypi");
 namespace {
 
 QString MediaDirOverride;
+
+constexpr int ToolIconSize = 32;
+
+// The dialog fills the screen, and every button, field and row is a
+// finger high.
+void AdaptToTouch(QFileDialog& dialog, QWidget* parent)
+{
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        dialog.setGeometry(screen->geometry());
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (auto* tool = qobject_cast<QToolButton*>(button)) {
+            tool->setMinimumSize(TouchRowHeight, TouchRowHeight);
+            tool->setIconSize(QSize(ToolIconSize, ToolIconSize));
+        } else {
+            button->setMinimumHeight(TouchRowHeight);
+        }
+    }
+    for (QComboBox* combo : dialog.findChildren<QComboBox*>()) {
+        combo->setMinimumHeight(TouchRowHeight);
+        combo->setItemDelegate(new TComboItemDelegate(combo));
+    }
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        edit->setMinimumHeight(TouchRowHeight);
+    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
+        if (qobject_cast<QComboBox*>(view->parentWidget()) || view->window() != &dialog)
+            continue;
+        view->setStyleSheet(QStringLiteral("QAbstractItemView::item { min-height: %1px; }").arg(TouchRowHeight));
+    }
+}
 
 } // namespace
 
@@ -88,6 +125,7 @@ bool SelectFile(QWidget* parent, const QString& title, const QString& filter, QS
     if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar")))
         places->setMinimumWidth(170);
 
+    AdaptToTouch(dialog, parent);
     dialog.selectFile(fileName);
 
     if (dialog.exec() != QDialog::Accepted)

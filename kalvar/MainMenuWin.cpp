@@ -5,6 +5,7 @@
 #include "DeviceLocker.h"
 #include "DeviceStructs.h"
 #include "EditNameDialog.h"
+#include "ElidedLabel.h"
 #include "HardwareInterface.h"
 #include "HelpDialog.h"
 #include "MenuSelection.h"
@@ -56,9 +57,11 @@ QSpacerItem* VerticalSpacer()
     return new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int maximumHeight = 0)
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int maximumHeight = 0,
+                  QLabel* label = nullptr)
 {
-    auto* label = new QLabel(parent);
+    if (!label)
+        label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignCenter);
     label->setText(text);
@@ -170,10 +173,11 @@ void TMainMenuWin::SetupForm()
     verticalLayout->setContentsMargins(0, 0, 0, 0);
     verticalLayout->setSpacing(6);
 
-    label_Selected = MakeLabel(this, "label_Selected", QStringLiteral("Selected"), 18);
-    label_Selected->setWordWrap(false);
-    label_Test = MakeLabel(this, "label_Test", QStringLiteral("Test"), 18);
-    label_Test->setWordWrap(false);
+    // Long names are shortened in the middle, so that the plant's start and
+    // the object stay readable; the whole text is the tool tip.
+    label_Selected = MakeLabel(this, "label_Selected", QStringLiteral("Selected"), 18,
+                               new TElidedLabel(this, Qt::ElideMiddle));
+    label_Test = MakeLabel(this, "label_Test", QStringLiteral("Test"), 18, new TElidedLabel(this, Qt::ElideMiddle));
     label_Icon = MakeLabel(this, "label_Icon", QString());
     label_Icon->setPixmap(QPixmap(QStringLiteral(":/images/kalvar.png")));
     label_Serial = MakeLabel(this, "label_Serial", QStringLiteral("Serial"), 18);

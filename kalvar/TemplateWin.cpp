@@ -1,8 +1,10 @@
 #include "TemplateWin.h"
 
 #include "Constants.h"
+#include "Delegates.h"
 #include "DeviceLocker.h"
 #include "DeviceStatusWin.h"
+#include "ElidedLabel.h"
 #include "Help.h"
 #include "Pixmaps.h"
 #include "Settings.h"
@@ -504,9 +506,12 @@ void TTemplateWin::SetWidget(QWidget* content, QWidget* container)
             for (int i = 0; i < combo->count(); ++i)
                 combo->setItemData(i, int(Qt::AlignCenter), Qt::TextAlignmentRole);
             combo->setEditable(false);
+            // The pop-up's own delegate draws menu rows: left-aligned and low.
+            combo->setItemDelegate(new TComboItemDelegate(combo));
         }
         for (QLabel* label : content->findChildren<QLabel*>()) {
-            if (!label->text().isEmpty())
+            // A shortening label takes the width it is given.
+            if (!label->text().isEmpty() && !qobject_cast<TElidedLabel*>(label))
                 label->setMinimumSize(label->sizeHint());
         }
         auto kinetic = [](QAbstractScrollArea* area) {

@@ -110,7 +110,8 @@ QVariant TDatabaseTreeModel::data(const QModelIndex& index, int role) const
         return QVariant();
 
     if (index.column() == ColumnName) {
-        if (role == Qt::DisplayRole) {
+        // The tree shortens a long name: its tool tip is the whole text.
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
             const QString suffix = level->Comment.isEmpty()
                 ? QString()
                 : QStringLiteral("\n    (") + level->Comment + QLatin1Char(')');

@@ -138,6 +138,8 @@ QLineEdit* TSetupWinCommon::MakePassportLine(QWidget* parent, const char* name, 
     edit->setEnabled(false);
     edit->setReadOnly(true);
     edit->setMinimumHeight(32);
+    // A name longer than the line shows its start.
+    connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setCursorPosition(0); });
     if (centred) {
         edit->setAlignment(Qt::AlignCenter);
         edit->setMaximumWidth(60);

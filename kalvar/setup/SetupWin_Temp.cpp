@@ -1,5 +1,6 @@
 #include "SetupWin_Temp.h"
 
+#include "Constants.h"
 #include "Delegates.h"
 #include "DeviceLocker.h"
 #include "ResultVocabulary.h"
@@ -191,7 +192,7 @@ void TSetupWin_Temp::SetupForm()
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
     tableWidget->setHorizontalHeaderLabels({QStringLiteral("Температура, °C"), QStringLiteral("Коэффициент")});
     tableWidget->verticalHeader()->hide();
-    tableWidget->verticalHeader()->setDefaultSectionSize(36);
+    tableWidget->verticalHeader()->setDefaultSectionSize(TouchRowHeight);
     tableWidget->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                                  QAbstractItemView::EditKeyPressed);
     tableLayout->addWidget(labelTableTitle);

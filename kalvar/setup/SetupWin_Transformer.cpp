@@ -1,5 +1,6 @@
 #include "SetupWin_Transformer.h"
 
+#include "Constants.h"
 #include "MessageBoxes.h"
 #include "ResultVocabulary.h"
 #include "Settings.h"
@@ -49,7 +50,7 @@ QTableWidget* MakeSchemeTable(QWidget* parent, const char* name, const QStringLi
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    table->verticalHeader()->setDefaultSectionSize(38);
+    table->verticalHeader()->setDefaultSectionSize(TouchRowHeight);
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             QString text = rows[r][c];

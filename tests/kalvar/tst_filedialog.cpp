@@ -1,10 +1,14 @@
 #include "Constants.h"
 #include "FileDialog.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -288,6 +292,52 @@ private Q_SLOTS:
         });
         QVERIFY(!SelectFile(nullptr, QStringLiteral("Открыть архив"), ArchiveFilter, fileName, false));
         QCOMPARE(offered, ArchiveFilter);
+    }
+    // The dialog fills the screen; its buttons, fields, list rows and side
+    // bar places are at least a finger high.
+    void madeForFingers()
+    {
+        QVERIFY(QDir().mkpath(m_media + QStringLiteral("/stick")));
+        QFile file(m_work + QStringLiteral("/base_7.zip"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QRect geometry;
+        QRect screen;
+        QStringList low;
+        int rowsChecked = 0;
+        TDialogDriver driver([&](QFileDialog* dialog) {
+            QCoreApplication::processEvents();
+            geometry = dialog->geometry();
+            screen = dialog->screen()->geometry();
+            const QList<QWidget*> children = dialog->findChildren<QWidget*>();
+            for (QWidget* w : children) {
+                const bool target = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)
+                                    || qobject_cast<QLineEdit*>(w);
+                if (target && w->isVisible() && w->height() < 48)
+                    low << QStringLiteral("%1 %2").arg(QLatin1String(w->metaObject()->className()), w->objectName());
+            }
+            for (const char* name : {"listView", "sidebar"}) {
+                auto* view = dialog->findChild<QAbstractItemView*>(QLatin1String(name));
+                QVERIFY(view);
+                const QModelIndex first = view->model()->index(0, 0, view->rootIndex());
+                QVERIFY2(first.isValid(), name);
+                QVERIFY2(view->visualRect(first).height() >= 48, name);
+                ++rowsChecked;
+            }
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            QStyleOptionViewItem option;
+            option.initFrom(types->view());
+            const QModelIndex type = types->model()->index(0, 0);
+            QVERIFY(types->itemDelegate()->sizeHint(option, type).height() >= 48);
+            dialog->reject();
+        });
+        QString fileName = QStringLiteral("base_1.zip");
+        QVERIFY(!SelectFile(nullptr, QStringLiteral("Открыть архив"), ArchiveFilter, fileName, false));
+        QCOMPARE(rowsChecked, 2);
+        QCOMPARE(geometry.size(), screen.size());
+        QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral(", "))));
+        QFile::remove(m_work + QStringLiteral("/base_7.zip"));
     }
 };
 

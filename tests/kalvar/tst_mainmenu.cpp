@@ -4,6 +4,7 @@
 #include "FakeCommands.h"
 #include "HardwareInterface.h"
 #include "HelpDialog.h"
+#include "LongNameSample.h"
 #include "MainMenuWin.h"
 #include "MenuTestSupport.h"
 #include "MessageBoxes.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -505,6 +507,43 @@ private slots:
         QCOMPARE(driver.modes, QList<int>{2});
         QCOMPARE(driver.boxes, QStringList{QStringLiteral("Внимание!\nНе выбрано испытание!")});
         QCOMPARE(shown, 0);
+    }
+    // Names as long as the program takes them are shortened with the whole
+    // text as tool tip: the frame, its buttons and the clock stay on the
+    // instrument's screen.
+    void longNamesKeepTheFrameOnTheScreen()
+    {
+        TMenuRig rig;
+        const QString object = rig.dataPath(QStringLiteral("base/") + longnames::ObjectFolder);
+        dbtest::writeJson(object + QStringLiteral("/object.json"),
+                          {{"DeviceVersion", 200}, {"OBJECT", longnames::Passport()},
+                           {"TechnologyIndex", longnames::ObjectName}});
+        dbtest::writeJson(object + QStringLiteral("/t/settings.json"),
+                          {{"DeviceVersion", 200}, {"TestName", longnames::Bushings},
+                           {"SETTINGS", QJsonObject{{"MEAS", QJsonObject{{"TestMode", 30}}}}}});
+        rig.writeUserSettings({{"SelectedObjectPath", QStringLiteral(" » Kalvar » ") + longnames::ObjectPath()},
+                               {"SelectedTestPath", longnames::Bushings}});
+        rig.start(true);
+        const QString path = QStringLiteral("Kalvar » ") + longnames::ObjectPath();
+        QCOMPARE(rig.menu->label_Selected->text(), path);
+        QCOMPARE(rig.menu->label_Test->text(), longnames::Bushings);
+
+        TTemplateWin* frame = rig.frame;
+        frame->setWindowState(Qt::WindowNoState);
+        frame->resize(1024, 600);
+        QCoreApplication::processEvents();
+        const QSize smallest = frame->layout()->totalMinimumSize().expandedTo(frame->minimumSize());
+        QVERIFY2(smallest.width() <= 1024 && smallest.height() <= 600,
+                 qPrintable(QStringLiteral("%1x%2").arg(smallest.width()).arg(smallest.height())));
+        QCOMPARE(frame->size(), QSize(1024, 600));
+        for (QWidget* w : {static_cast<QWidget*>(frame->toolButton_Ok), static_cast<QWidget*>(frame->toolButton_Cancel),
+                           static_cast<QWidget*>(frame->toolButton_TestList),
+                           static_cast<QWidget*>(rig.menu->label_CurrentTime)}) {
+            const QRect at(w->mapTo(frame, QPoint(0, 0)), w->size());
+            QVERIFY2(frame->rect().contains(at), qPrintable(w->objectName()));
+        }
+        rig.menu->label_Selected->repaint();
+        QCOMPARE(rig.menu->label_Selected->toolTip(), path);
     }
 };
 

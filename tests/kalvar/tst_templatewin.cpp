@@ -414,6 +414,17 @@ void TestTemplateWin::setWidgetAdaptsTouch()
     QCOMPARE(p.combo->count(), 3);
     for (int i = 0; i < p.combo->count(); ++i)
         QCOMPARE(p.combo->itemData(i, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    // The pop-up draws its rows centred and a finger high, also rows added later.
+    p.combo->addItem(QStringLiteral("Бак"));
+    QStyleOptionViewItem rowOption;
+    rowOption.initFrom(p.combo->view());
+    for (int i = 0; i < p.combo->count(); ++i) {
+        const QModelIndex item = p.combo->model()->index(i, 0);
+        QVERIFY(p.combo->itemDelegate()->sizeHint(rowOption, item).height() >= 48);
+        p.combo->showPopup();
+        QCOMPARE(p.combo->view()->visualRect(item).height() >= 48, true);
+        p.combo->hidePopup();
+    }
 
     // Labels with text keep at least their size hint.
     QVERIFY(p.label->minimumWidth() >= labelHint.width());

@@ -142,8 +142,11 @@ void Shoot(const QString& name)
     shot.fill(Qt::black);
     {
         QPainter painter(&shot);
-        for (QWidget* w : StackedWindows())
+        for (QWidget* w : StackedWindows()) {
+            if (w->width() > ScreenSize.width() || w->height() > ScreenSize.height())
+                qWarning().noquote() << name << ": a window larger than the screen:" << w->size();
             painter.drawPixmap(PlaceOf(w), w->grab());
+        }
     }
     const QString file = QDir(Out).filePath(name + QStringLiteral(".png"));
     const bool saved = shot.save(file);

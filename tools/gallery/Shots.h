@@ -53,5 +53,6 @@ void ShootSetup();
 void ShootFreeResults();
 void ShootResistanceResults();
 void ShootComplexReport();
+void ShootLongNames();
 
 } // namespace gallery

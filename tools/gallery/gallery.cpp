@@ -56,5 +56,6 @@ int main(int argc, char** argv)
     gallery::ShootFreeResults();
     gallery::ShootResistanceResults();
     gallery::ShootComplexReport();
+    gallery::ShootLongNames();
     return gallery::AllSaved() ? 0 : 1;
 }
