@@ -301,7 +301,7 @@ void SizeChannelColumns(QTextDocument* document)
                     const QTextFragment fragment = it.fragment();
                     if (!fragment.isValid())
                         continue;
-                    const QFontMetricsF metrics(fragment.charFormat().font());
+                    const QFontMetricsF metrics(fragment.charFormat().font().resolve(document->defaultFont()));
                     limit = std::max(limit, metrics.horizontalAdvance(QString(ChannelNameLength, QChar(0x041D))));
                     QString text = fragment.text();
                     text.replace(QChar::Nbsp, QLatin1Char(' '));
