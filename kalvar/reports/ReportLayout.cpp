@@ -283,9 +283,13 @@ void SizeChannelColumns(QTextDocument* document)
         return;
     for (QTextTable* table : Tables(document->rootFrame())) {
         QTextTableFormat tableFormat = table->format();
-        if (tableFormat.border() <= 0 || table->columns() < 2)
+        // The result tables have borders: on the table, or on the cells when
+        // they collapse.
+        const QTextTableCellFormat corner = table->cellAt(0, 0).format().toTableCellFormat();
+        if (table->columns() < 2 || (tableFormat.border() <= 0 && corner.leftBorder() <= 0 && corner.topBorder() <= 0))
             continue;
-        qreal widest = 0;
+        qreal widest = 0;     // longest word
+        qreal longest = 0;    // longest line
         qreal limit = 0;
         qreal padding = 0;
         for (int row = 0; row < table->rows(); ++row) {
@@ -297,6 +301,7 @@ void SizeChannelColumns(QTextDocument* document)
                                             + CellPadding(table, cellFormat, QTextFormat::TableCellRightPadding));
             const QTextBlock end = cell.lastCursorPosition().block();
             for (QTextBlock block = cell.firstCursorPosition().block(); block.isValid(); block = block.next()) {
+                qreal line = 0;
                 for (auto it = block.begin(); !it.atEnd(); ++it) {
                     const QTextFragment fragment = it.fragment();
                     if (!fragment.isValid())
@@ -305,9 +310,11 @@ void SizeChannelColumns(QTextDocument* document)
                     limit = std::max(limit, metrics.horizontalAdvance(QString(ChannelNameLength, QChar(0x041D))));
                     QString text = fragment.text();
                     text.replace(QChar::Nbsp, QLatin1Char(' '));
+                    line += metrics.horizontalAdvance(text);
                     for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
                         widest = std::max(widest, metrics.horizontalAdvance(word));
                 }
+                longest = std::max(longest, line);
                 if (block == end)
                     break;
             }
@@ -315,7 +322,9 @@ void SizeChannelColumns(QTextDocument* document)
         if (widest <= 0)
             continue;
         // Room for the metrics of other devices (the PDF's 600 dpi).
-        const qreal width = std::ceil(std::min(widest, limit) * 1.05 + padding + 2);
+        // A whole caption on one line when it is not longer than the limit.
+        const qreal text = std::max(std::min(widest, limit), std::min(longest, limit));
+        const qreal width = std::ceil(text * 1.05 + padding + 2);
         QList<QTextLength> constraints = tableFormat.columnWidthConstraints();
         constraints.resize(table->columns());
         if (constraints[0].type() == QTextLength::FixedLength && constraints[0].rawValue() >= width)
