@@ -44,19 +44,6 @@ void LayOutOffScreen(TResultWin_Measurement* window)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-// The chart grabs again once the charts have laid out what the rebuild
-// put into them (their layout waits for the event loop otherwise).
-void RegrabCharts(TResultWin_Measurement* window)
-{
-    // The rebuild may have shown the tabs only now: lay both chart tabs out.
-    window->SetChartWidth(ComplexReportChartWidth);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (window->ReportPictures.size() >= 3) {
-        window->ReportPictures[1] = window->ChartViewB->grab();
-        window->ReportPictures[2] = window->ChartViewA->grab();
-    }
-}
-
 } // namespace
 
 QList<TSectionPicture> NumberSectionPictures(QString& section, int& schemeCount, int& chartCount)
@@ -167,7 +154,7 @@ void ShowComplexReport(QWidget* parent, TDBLevel* object, const TComplexReportSe
                 window->SetChartWidth(ComplexReportChartWidth);
                 window->IsReportSection = true;
                 window->InitArchiveMeasurement(measurement);
-                RegrabCharts(window.get());
+                window->GrabReportCharts();
 
                 QString section = ShowReport(false, &window->ReportPictures);
                 for (const TSectionPicture& picture : NumberSectionPictures(section, schemes, charts))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DatabaseScreens.h"
+#include "results/Chart.h"
 
 #include <QList>
 #include <QString>
@@ -44,5 +45,5 @@ QString ComplexReportObjectText(const TDBLevel* object);
 // selection.
 void ShowComplexReport(QWidget* parent, TDBLevel* object, const TComplexReportSelection* selection);
 
-// Width at which the charts of a complex report are drawn.
-constexpr int ComplexReportChartWidth = 800;
+// Width at which the charts of a complex report are drawn (that of every report).
+constexpr int ComplexReportChartWidth = ReportChartWidth;

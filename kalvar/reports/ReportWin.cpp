@@ -5,6 +5,7 @@
 #include "MainMenuWin.h"
 #include "MessageBoxes.h"
 #include "ReportHead.h"
+#include "ReportLayout.h"
 #include "ReportText.h"
 #include "Settings.h"
 #include "TemplateWin.h"
@@ -182,7 +183,8 @@ void TReportWin::SetupForm()
     textBrowser->setLineWidth(1);
     textBrowser->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
     textBrowser->setAutoFormatting(QTextEdit::AutoNone);
-    textBrowser->setLineWrapMode(QTextEdit::NoWrap);
+    // The page follows the window's width: no sideways scrolling over a page that fits.
+    textBrowser->setLineWrapMode(QTextEdit::WidgetWidth);
     textBrowser->setOverwriteMode(false);
     textBrowser->setAcceptRichText(true);
     textBrowser->setHtml(QString());
@@ -199,10 +201,11 @@ void TReportWin::ShowScheme()
 
 void TReportWin::setReport(const QString& html)
 {
-    textBrowser->setHtml(html);
+    textBrowser->setHtml(ReportLayoutHtml(html));
     // The document may have dropped its resources with its old content.
     for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
         textBrowser->document()->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    SizeChannelColumns(textBrowser->document());
     m_html = html;
     textBrowser->setTextInteractionFlags(Qt::NoTextInteraction);
 }
@@ -244,9 +247,10 @@ QString TReportWin::FileHtml(bool odt) const
 void TReportWin::PrepareOutput(const QString& html)
 {
     QTextDocument* document = m_output->document();
-    m_output->setHtml(html);
+    m_output->setHtml(ReportLayoutHtml(html));
     for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
         document->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    SizeChannelColumns(document);
 }
 
 bool TReportWin::WriteOdt(const QString& fileName)
@@ -273,7 +277,8 @@ bool TReportWin::WritePdf(const QString& fileName)
         writer.setResolution(PdfResolution);
         writer.setCreator(PdfCreator);
         writer.setTitle(PdfTitle);
-        m_output->document()->print(&writer);
+        if (!PrintReport(m_output->document(), &writer))
+            return false;
     }
     if (!buffer.data().startsWith("%PDF"))
         return false;

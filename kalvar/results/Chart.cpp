@@ -1,5 +1,7 @@
 #include "Chart.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMouseEvent>
 
 Chart::Chart(QGraphicsItem* parent, Qt::WindowFlags flags)
@@ -50,4 +52,14 @@ void ChartView::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     QChartView::mouseMoveEvent(event);
+}
+
+QPixmap ReportChartPicture(QWidget* view)
+{
+    if (!view)
+        return QPixmap();
+    // Each layout may post the next one (widgets, the view's chart, its axes).
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return view->grab();
 }

@@ -3,6 +3,9 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 
+// Width of the charts in reports.
+constexpr int ReportChartWidth = 800;
+
 // A Cartesian chart of the result windows.
 class Chart : public QChart
 {
@@ -29,3 +32,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 };
+
+// The picture of a chart view for a report: the pending layouts (the
+// view's width, then the chart's axes and labels) run first, then the grab.
+QPixmap ReportChartPicture(QWidget* view);

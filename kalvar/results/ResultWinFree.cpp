@@ -807,5 +807,5 @@ void TResultWin_Free::BuildPictures(int channelCount)
         }
         scheme = scheme.scaled(600, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    ReportPictures << QPixmap::fromImage(scheme) << ChartViewB->grab() << ChartViewA->grab();
+    ReportPictures << QPixmap::fromImage(scheme) << ReportChartPicture(ChartViewB) << ReportChartPicture(ChartViewA);
 }

@@ -1029,7 +1029,16 @@ void TResultWin_Measurement::BuildReportPictures()
         }
         scheme = scheme.scaled(600, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    ReportPictures << QPixmap::fromImage(scheme) << ChartViewB->grab() << ChartViewA->grab();
+    ReportPictures << QPixmap::fromImage(scheme) << ReportChartPicture(ChartViewB) << ReportChartPicture(ChartViewA);
+}
+
+void TResultWin_Measurement::GrabReportCharts()
+{
+    SetChartWidth(ReportChartWidth);
+    if (ReportPictures.size() >= 3) {
+        ReportPictures[1] = ReportChartPicture(ChartViewB);
+        ReportPictures[2] = ReportChartPicture(ChartViewA);
+    }
 }
 
 void TResultWin_Measurement::SetChartWidth(int width)
@@ -1047,8 +1056,9 @@ void TResultWin_Measurement::ShowResultReport()
 {
     tabWidget_Data->setCurrentIndex(0);
     SeriesModel->setRowCount(0);
-    SetChartWidth(800);
+    SetChartWidth(ReportChartWidth);
     BuildReport();
+    GrabReportCharts();
     if (MethodGroup(Settings.TestMode) != 1)
         ShowWaitMessage(this, QStringLiteral("Идет создание отчета"));
     ShowReport(true, &ReportPictures);

@@ -94,6 +94,9 @@ public:
     // Fixes both chart views at that width (0: free again) and lets the
     // tab widget lay them out anew.
     void SetChartWidth(int width);
+    // Lays the charts out at the report width and takes their report
+    // pictures again (the rebuild may have shown their tabs only now).
+    void GrabReportCharts();
 
     // The window's data.
     TTemplateWin* Frame = nullptr;

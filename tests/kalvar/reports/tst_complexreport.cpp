@@ -4,6 +4,7 @@
 
 #include "ComplexReportSample.h"
 #include "MessageBoxWatcher.h"
+#include "PdfLayout.h"
 
 #include "Constants.h"
 #include "MessageBoxes.h"
@@ -338,6 +339,16 @@ private slots:
             QFile::remove(keep + QStringLiteral("/complex.pdf"));
             QFile::copy(pdf, keep + QStringLiteral("/complex.pdf"));
         }
+
+        // Pages an engineer can file: nothing in the margin, continued tables
+        // under their header, no heading left at the foot of a page.
+        QString error;
+        const QList<TPdfPage> pages = ReadPdfLayout(pdf, &error);
+        QVERIFY2(pages.size() >= 2, qPrintable(error));
+        const QStringList faults =
+            PdfLayoutFaults(pdf, pages, ReportTableHeaders(shown.html),
+                            {MethodTitleTg, MethodTitleTgFreq, MethodTitleResistance, QStringLiteral("Комплексный отчет")});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
         const QString info = ReaderOutput(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(info.contains(QStringLiteral("Отчет прибора Калвар")) && info.contains(QStringLiteral("A4")),

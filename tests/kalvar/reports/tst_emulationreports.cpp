@@ -3,6 +3,7 @@
 // read back by independent readers.
 
 #include "../results/ResultWinRig.h"
+#include "PdfLayout.h"
 
 #include "ResultVocabulary.h"
 #include "Settings.h"
@@ -143,24 +144,41 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath("report.pdf");
         const QString odt = dir.filePath("report.ODT");
-        bool written = false;
-        TMessageBoxWatcher watcher;
-        watcher.addStep(
-            QStringLiteral("report"),
-            [](QWidget* w) {
-                auto* frame = qobject_cast<TTemplateWin*>(w);
-                return frame && TMessageBoxWatcher::shownIn<TReportWin>(frame);
-            },
-            [&](QWidget* w) {
-                auto* frame = static_cast<TTemplateWin*>(w);
-                TReportWin* report = frame->findChild<TReportWin*>();
-                written = report->WriteReport(pdf) && report->WriteReport(odt);
-                frame->toolButton_Cancel->click();
-            });
-        rig.frame->toolButton_Report->click();
-        QVERIFY(watcher.stepsDone());
-        QVERIFY(written);
-        QCOMPARE(watcher.count(), 0);
+        const QString fullPdf = dir.filePath("full.pdf");
+        const QString method = MethodText(free ? boardKind : testMode);
+        // The main and the full form (with the detail tables).
+        for (const bool full : {false, true}) {
+            UserSettings.ReportFull = full;
+            bool written = false;
+            QString html;
+            TMessageBoxWatcher watcher;
+            watcher.addStep(
+                QStringLiteral("report"),
+                [](QWidget* w) {
+                    auto* frame = qobject_cast<TTemplateWin*>(w);
+                    return frame && TMessageBoxWatcher::shownIn<TReportWin>(frame);
+                },
+                [&](QWidget* w) {
+                    auto* frame = static_cast<TTemplateWin*>(w);
+                    TReportWin* report = frame->findChild<TReportWin*>();
+                    html = report->Html();
+                    written = full ? report->WriteReport(fullPdf)
+                                   : report->WriteReport(pdf) && report->WriteReport(odt);
+                    frame->toolButton_Cancel->click();
+                });
+            rig.frame->toolButton_Report->click();
+            QVERIFY(watcher.stepsDone());
+            QVERIFY(written);
+            QCOMPARE(watcher.count(), 0);
+
+            QString error;
+            const QList<TPdfPage> pages = ReadPdfLayout(full ? fullPdf : pdf, &error);
+            QVERIFY2(!pages.isEmpty(), qPrintable(error));
+            const QStringList faults =
+                PdfLayoutFaults(full ? fullPdf : pdf, pages, ReportTableHeaders(html), {method, QStringLiteral("Свободное измерение")});
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        }
+        UserSettings.ReportFull = false;
 
         // KALVAR_KEEP_REPORTS=<folder> keeps the written files to look at.
         const QString keep = qEnvironmentVariable("KALVAR_KEEP_REPORTS");
@@ -170,9 +188,10 @@ private slots:
             QFile::remove(base + ".odt");
             QFile::copy(pdf, base + ".pdf");
             QFile::copy(odt, base + ".odt");
+            QFile::remove(base + "_full.pdf");
+            QFile::copy(fullPdf, base + "_full.pdf");
         }
 
-        const QString method = MethodText(free ? boardKind : testMode);
         const QString info = ReaderOutput("pdfinfo", {pdf});
         QVERIFY2(info.contains(QStringLiteral("Отчет прибора Калвар")), qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("A4")), qPrintable(info));

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QPagedPaintDevice;
+class QTextDocument;
+
+// The report HTML as it goes into a text document: the header rows that
+// open a table (rows of <th> cells) are marked as its head, so that a
+// table continued on the next page repeats them.
+QString ReportLayoutHtml(const QString& html);
+
+// Gives the first column of every bordered table the width of its longest
+// word, up to that of a channel caption's 15-character name, so that the
+// captions break between words only.
+void SizeChannelColumns(QTextDocument* document);
+
+// For a document laid out in pages (page size and paint device set):
+// a heading or picture caption left at the foot of a page goes to the next
+// page with what it heads, and a table row split by a page break has its
+// cells aligned to the top (a centred cell would be moved past the page's
+// text area). Repeats until the layout holds.
+void PaginateReport(QTextDocument* document);
+
+// Prints the document like QTextDocument::print (2 cm margins, the page
+// number at the foot of each page) after PaginateReport on the laid-out
+// pages. False when the device cannot be painted on.
+bool PrintReport(const QTextDocument* document, QPagedPaintDevice* device);
