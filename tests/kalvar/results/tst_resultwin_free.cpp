@@ -6,10 +6,14 @@
 
 #include "ResultVocabulary.h"
 #include "reports/ReportText.h"
+#include "reports/ReportWin.h"
 #include "results/Chart.h"
 #include "results/ResultWinFree.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTextDocument>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QtCharts/QLineSeries>
@@ -326,6 +330,52 @@ private slots:
         rig.frame->close();
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(ReadBytes(stored.Path()), bytes);
+    }
+
+    // A comment holding the report's own marker and picture names: the
+    // report shows it as typed, the detail table at the program's marker
+    // (full report) or nowhere, the pictures at their places.
+    void reportKeepsTypedMarkers()
+    {
+        const QString typed = QStringLiteral("{DATA} scheme.png, chart0.png <!--{DATA}--> src=\"chart1.png\"");
+        const auto restore = qScopeGuard([was = UserSettings.ReportFull] { UserSettings.ReportFull = was; });
+        TResultWinRig rig(TDevice::ttFree, FreeSettings(TDevice::ttFreq, 20.0, {true, false, false}));
+        const QJsonObject file {
+            {"DeviceVersion", 200},
+            {"SETTINGS", FreeSettings(TDevice::ttFreq, 20.0, {true, false, false})},
+            {"RESULTS", QJsonObject {{"RES2", QJsonObject {{"FreqArr", QJsonArray {50.0, 70.0, 90.0}},
+                                                           {"Tg_A_pfArr", QJsonArray {0.004, 0.0045, 0.005}},
+                                                           {"Cap_A_pfArr", QJsonArray {301.0, 300.5, 300.0}},
+                                                           {"UArr", QJsonArray {10000.0, 10000.0, 10000.0}}}}}},
+            {"RESULTSADD", QJsonObject {{"Add_DateTime", "2024-03-05T07:08:09"}}},
+            {"SaveDateTime", "2024-03-05T07:08:09"},
+            {"Comment", typed}};
+        const QString name = QStringLiteral("measurement_20240305_070809_free.json");
+        writeJson(QDir(rig.test->Path()).absoluteFilePath(name), file);
+        rig.test->EnsureLoaded();
+        TMeasurementLevel stored(rig.test, name);
+        const QString cell = QStringLiteral("<td class=\"no-border-td\">") + ReportEscape(typed) + QStringLiteral("</td>");
+        for (bool full : {false, true}) {
+            UserSettings.ReportFull = full;
+            TResultWin_Free* window = OpenFree(rig, &stored);
+            const QString data = ReportData;
+            QVERIFY(data.contains(QStringLiteral("3.3 Табличные данные")));
+            const QString body = ShowReport(false, &window->ReportPictures);
+            QCOMPARE(body.count(cell), 1);
+            QTextDocument rendered;
+            rendered.setHtml(body);
+            QCOMPARE(rendered.toPlainText().count(typed), 1);
+            QVERIFY(!body.contains(ReportDataMarker));
+            QStringList pictures;
+            static const QRegularExpression img(QStringLiteral("<img src=\"([^\"]+)\""));
+            for (auto it = img.globalMatch(body); it.hasNext();)
+                pictures << it.next().captured(1);
+            QCOMPARE(pictures, (QStringList {"scheme.png", "chart1.png", "chart0.png"}));
+            QCOMPARE(body.count(data), full ? 1 : 0);
+            if (full)
+                QVERIFY(body.indexOf(data) > body.indexOf(QStringLiteral("<img src=\"chart0.png\"")));
+            rig.frame.reset();
+        }
     }
 
     void sweepWindowWithoutUsableStep_data()
