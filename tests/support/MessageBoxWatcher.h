@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -16,7 +17,11 @@
 // - scripted steps act in order on other modal windows (host frames,
 //   dialogs) and, when a step matches it, on a styled box;
 // - every styled box of ActiveMessageBox is recorded once in `seen`, and a
-//   box that no step takes is handled by the box action.
+//   box that no step takes is handled by the box action;
+// - a step gets a deadline: once a modal window has stayed open that long
+//   while the step waited, the driver logs the pending steps, fails the
+//   running test and from then on rejects every modal window it finds, so
+//   that the code under test comes out of exec().
 class TMessageBoxWatcher
 {
 public:
@@ -69,6 +74,12 @@ public:
     QStringList pendingSteps() const;
     QStringList stepBoxes;
 
+    static constexpr int DefaultStepDeadlineMs = 20000;
+    // Time a step may wait while modal windows stay open.
+    void setStepDeadline(int ms) { m_deadlineMs = ms; }
+    // True once a step's deadline has passed.
+    bool timedOut() const { return m_timedOut; }
+
     // The first shown top-level window of that type (a host frame, a dialog).
     template <class T>
     static T* shownWindow()
@@ -103,10 +114,15 @@ private:
 
     void poll();
     bool runStep();
+    void takeBox(bool stepTookBox);
+    void checkDeadline();
     static QList<QWidget*> topLevelWindows();
 
     TAction m_action;
     QList<TStep> m_steps;
     bool m_stepScheduled = false;
+    int m_deadlineMs = DefaultStepDeadlineMs;
+    QElapsedTimer m_waiting;   // since the first step began to wait
+    bool m_timedOut = false;
     QTimer m_timer;
 };
