@@ -1,5 +1,6 @@
 #include "Constants.h"
 #include "FileDialog.h"
+#include "MessageBoxWatcher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -242,8 +243,7 @@ private Q_SLOTS:
         file.close();
 
         TDialogDriver driver([&](QFileDialog* dialog) {
-            dialog->selectFile(chosen);
-            static_cast<QDialog*>(dialog)->accept();
+            TMessageBoxWatcher::chooseFile(dialog, chosen);
         });
         QString fileName;
         QVERIFY(SelectFile(nullptr, QStringLiteral("Открыть архив"), ArchiveFilter, fileName, false));

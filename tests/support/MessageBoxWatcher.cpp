@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QVariant>
@@ -114,6 +115,14 @@ bool TMessageBoxWatcher::clickButton(QWidget* window, const QString& text)
     return false;
 }
 
+void TMessageBoxWatcher::chooseFile(QFileDialog* dialog, const QString& path)
+{
+    dialog->selectFile(path);
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
 QList<QWidget*> TMessageBoxWatcher::topLevelWindows()
 {
     QList<QWidget*> shown;
@@ -154,11 +163,12 @@ void TMessageBoxWatcher::poll()
     checkDeadline();
 }
 
-// A step waits against its deadline only while a modal window is open: the
-// code under test is then inside exec() and comes out only by a step.
+// A step waits against its deadline only while a modal dialog is open: the
+// code under test is then inside exec() and comes out only by a step. A
+// wait message (modal, but no dialog) stands for work going on.
 void TMessageBoxWatcher::checkDeadline()
 {
-    QWidget* modal = QApplication::activeModalWidget();
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!modal || m_stepScheduled || (m_steps.isEmpty() && !m_timedOut)) {
         m_waiting.restart();
         return;
@@ -175,10 +185,7 @@ void TMessageBoxWatcher::checkDeadline()
         m_steps.clear();
         QTest::qFail(qPrintable(message), __FILE__, __LINE__);
     }
-    if (auto* dialog = qobject_cast<QDialog*>(modal))
-        dialog->reject();
-    else
-        modal->close();
+    modal->reject();
 }
 
 void TMessageBoxWatcher::takeBox(bool stepTookBox)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -18,9 +19,9 @@
 //   dialogs) and, when a step matches it, on a styled box;
 // - every styled box of ActiveMessageBox is recorded once in `seen`, and a
 //   box that no step takes is handled by the box action;
-// - a step gets a deadline: once a modal window has stayed open that long
+// - a step gets a deadline: once modal dialogs have stayed open that long
 //   while the step waited, the driver logs the pending steps, fails the
-//   running test and from then on rejects every modal window it finds, so
+//   running test and from then on rejects every modal dialog it finds, so
 //   that the code under test comes out of exec().
 class TMessageBoxWatcher
 {
@@ -75,7 +76,7 @@ public:
     QStringList stepBoxes;
 
     static constexpr int DefaultStepDeadlineMs = 20000;
-    // Time a step may wait while modal windows stay open.
+    // Time a step may wait while modal dialogs stay open.
     void setStepDeadline(int ms) { m_deadlineMs = ms; }
     // True once a step's deadline has passed.
     bool timedOut() const { return m_timedOut; }
@@ -103,6 +104,11 @@ public:
     }
     // Clicks the enabled button child of a window whose text is text.
     static bool clickButton(QWidget* window, const QString& text);
+    // Chooses path in a file dialog drawn by Qt and accepts it, as typing the
+    // name and pressing the button does. selectFile() alone leaves the name
+    // box as it is while the box has the focus, which it takes when the
+    // dialog is activated: a poll after that left the dialog open.
+    static void chooseFile(QFileDialog* dialog, const QString& path);
 
 private:
     struct TStep

@@ -405,8 +405,7 @@ private slots:
                 proposed = dialog->selectedFiles().value(0);
                 QCOMPARE(dialog->windowTitle(), QString("Сохранить отчёт"));
                 QCOMPARE(dialog->nameFilters(), (QStringList{"Текст OpenDocument (*.odt)", "Документ PDF (*.pdf)"}));
-                dialog->selectFile(target);
-                static_cast<QDialog*>(dialog)->accept();
+                TMessageBoxWatcher::chooseFile(dialog, target);
             }
         });
         timer.start(5);
