@@ -3,6 +3,7 @@
 #include "Constants.h"
 #include "MessageBoxes.h"
 #include "ReportHead.h"
+#include "ReportText.h"
 #include "ReportWin.h"
 #include "TemplateWin.h"
 #include "database/DBLevel.h"
@@ -48,21 +49,26 @@ void LayOutOffScreen(TResultWin_Measurement* window)
 
 QList<TSectionPicture> NumberSectionPictures(QString& section, int& schemeCount, int& chartCount)
 {
+    // Only the picture references the report wrote: operator text may hold
+    // the names too.
+    const QString schemeSource = ReportPictureSource(SchemeName);
+    const QString chart0Source = ReportPictureSource(Chart0Name);
+    const QString chart1Source = ReportPictureSource(Chart1Name);
     QList<TSectionPicture> pictures;
-    if (section.contains(SchemeName)) {
+    if (section.contains(schemeSource)) {
         const QString name = QStringLiteral("scheme%1.png").arg(schemeCount++);
-        section.replace(SchemeName, name);
+        section.replace(schemeSource, ReportPictureSource(name));
         pictures.append({name, 0});
     }
     // One pass over the section, so that a new name is never taken for an
     // old one ("chart0.png" may become "chart1.png").
     QString chart0;
     QString chart1;
-    if (section.contains(Chart0Name)) {
+    if (section.contains(chart0Source)) {
         chart0 = QStringLiteral("chart%1.png").arg(chartCount++);
         pictures.append({chart0, 1});
     }
-    if (section.contains(Chart1Name)) {
+    if (section.contains(chart1Source)) {
         chart1 = QStringLiteral("chart%1.png").arg(chartCount++);
         pictures.append({chart1, 2});
     }
@@ -73,18 +79,18 @@ QList<TSectionPicture> NumberSectionPictures(QString& section, int& schemeCount,
     qsizetype from = 0;
     for (qsizetype at = 0; at < section.size();) {
         const QStringView rest = QStringView(section).mid(at);
-        const QString* name = nullptr;
-        if (!chart0.isEmpty() && rest.startsWith(Chart0Name))
-            name = &chart0;
-        else if (!chart1.isEmpty() && rest.startsWith(Chart1Name))
-            name = &chart1;
-        if (!name) {
+        QString name;
+        if (!chart0.isEmpty() && rest.startsWith(chart0Source))
+            name = chart0;
+        else if (!chart1.isEmpty() && rest.startsWith(chart1Source))
+            name = chart1;
+        if (name.isEmpty()) {
             ++at;
             continue;
         }
         renamed += QStringView(section).mid(from, at - from);
-        renamed += *name;
-        at += Chart0Name.size();
+        renamed += ReportPictureSource(name);
+        at += chart0Source.size();
         from = at;
     }
     renamed += QStringView(section).mid(from);

@@ -23,9 +23,9 @@ struct TSectionPicture
 // Gives the pictures of one section the next free names of the joined
 // report: "scheme.png" becomes "scheme<n>.png" with the scheme counter,
 // "chart0.png" and then "chart1.png" each "chart<n>.png" with the chart
-// counter; a name is renamed only where the section uses it, and a
-// reference renamed once is never renamed again. The counters move on by
-// the names given.
+// counter; a name is renamed only in the picture references (src
+// attributes) the section has, and a reference renamed once is never
+// renamed again. The counters move on by the names given.
 QList<TSectionPicture> NumberSectionPictures(QString& section, int& schemeCount, int& chartCount);
 
 // The head block of the joined report: title, plant, object name and

@@ -20,6 +20,7 @@ QString ReportTable2;
 QString ReportHtml;
 TTestLevel* ReportTest = nullptr;
 TMeasurementResultsAddStruct* ReportAddResults = nullptr;
+const QString ReportDataMarker = QStringLiteral("<!--{DATA}-->");
 
 namespace {
 
@@ -151,15 +152,20 @@ void AddReportSpace()
     ReportText += QStringLiteral("<p>&nbsp;</p>");
 }
 
+QString ReportPictureSource(const QString& imageName)
+{
+    return QStringLiteral("src=\"%1\"").arg(imageName);
+}
+
 void AddReportPicture(const QString& title, const QString& imageName)
 {
-    ReportText += QStringLiteral("<p><b>%1</b></p><p align=\"center\"><img src=\"%2\"/></p><p>&nbsp;</p>")
-                      .arg(title, imageName);
+    ReportText += QStringLiteral("<p><b>%1</b></p><p align=\"center\"><img %2/></p><p>&nbsp;</p>")
+                      .arg(title, ReportPictureSource(imageName));
 }
 
 void AddReportDataMarker()
 {
-    ReportText += QStringLiteral("{DATA}");
+    ReportText += ReportDataMarker;
 }
 
 void EndReportTable()

@@ -13,13 +13,21 @@ class TMeasurementResultsAddStruct;
 // The report of a measurement is HTML that the result windows append to
 // these buffers while they rebuild; the report window wraps ReportText in
 // ReportHead and ReportTail. One report at a time, GUI thread only.
-extern QString ReportText;        // body; "{DATA}" marks where ReportData goes
+extern QString ReportText;        // body; ReportDataMarker marks where ReportData goes
 extern QString ReportData;        // detail tables (full report only)
 extern QString ReportTable;       // a results table being assembled
 extern QString ReportTable2;      // a second results table
 extern QString ReportHtml;        // the complete document last shown
 extern TTestLevel* ReportTest;    // test of the reported measurement
 extern TMeasurementResultsAddStruct* ReportAddResults; // its additions
+
+// Where the detail tables go: an HTML comment, which escaped operator text
+// can never hold.
+extern const QString ReportDataMarker;
+
+// The src attribute of a report picture, as AddReportPicture writes it
+// (operator text, escaped, holds no quote).
+QString ReportPictureSource(const QString& imageName);
 
 // Colour codes of report cells: 0 not judged, 1 within the norm,
 // 2 warning, 3 outside the norm.

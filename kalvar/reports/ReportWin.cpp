@@ -88,7 +88,7 @@ void AddReportLogos(TReportWin* report)
 QString ShowReport(bool show, QList<QPixmap>* pictures)
 {
     ReportText += QStringLiteral("<p>&nbsp;</p>");
-    ReportText.replace(QStringLiteral("{DATA}"), UserSettings.ReportFull ? ReportData : QString());
+    ReportText.replace(ReportDataMarker, UserSettings.ReportFull ? ReportData : QString());
     ReportText.remove(QLatin1Char('\n'));
     ReportText.remove(QLatin1Char('\r'));
     if (!show)
@@ -233,7 +233,8 @@ QString TReportWin::FileHtml(bool odt) const
         if (size.width() <= 0)
             continue;
         const long height = std::lround(float(ChartFileWidth) / float(size.width()) * float(size.height()));
-        html.replace(it.key(), it.key() + QStringLiteral("\" width=\"%1\" height=\"%2").arg(ChartFileWidth).arg(height));
+        const QString source = ReportPictureSource(it.key());
+        html.replace(source, source + QStringLiteral(" width=\"%1\" height=\"%2\"").arg(ChartFileWidth).arg(height));
     }
     if (odt) {
         html.replace(QStringLiteral("<br>"), QStringLiteral(" "));

@@ -42,6 +42,8 @@ double TResultWin_Free::ResistanceDivisor = 1e9;
 namespace {
 
 constexpr int MaxSweepPoints = 24;
+// 2^52: past it, consecutive multiples of a step are no longer exact.
+constexpr double MaxExactMultiple = 4503599627370496.0;
 
 enum TFreeKind { KindOther, KindFixed, KindSweep, KindResistance };
 
@@ -111,17 +113,24 @@ std::vector<double> PlannedFrequencies(const TMeasurementSettingsStruct& setting
             planned.push_back(settings.FreqTable[std::size_t(i)]);
         return planned;
     }
-    planned.push_back(settings.StartFreq);
+    const double start = settings.StartFreq;
+    const double stop = settings.StopFreq;
     const double step = settings.StepFreq;
-    if (!(step > 0.0) || !std::isfinite(step))
+    planned.push_back(start);
+    if (!std::isfinite(start) || !std::isfinite(stop) || !std::isfinite(step) || !(step > 0.0))
         return planned;
-    // Multiples of the step above the start, counted rather than summed.
-    const double first = std::floor(settings.StartFreq / step) + 1.0;
-    for (double n = std::max(first, 1.0); int(planned.size()) < MaxSweepPoints; n += 1.0) {
+    // Multiples of the step above the start, counted rather than summed; an
+    // index beyond exact integers means the step is lost against the start.
+    const double first = std::max(std::floor(start / step) + 1.0, 1.0);
+    const double last = std::floor(stop / step);
+    if (!(first < MaxExactMultiple))
+        return planned;
+    const double end = std::min(last, first + double(MaxSweepPoints));
+    for (double n = first; n <= end && int(planned.size()) < MaxSweepPoints; n += 1.0) {
         const double f = n * step;
-        if (f > settings.StopFreq)
+        if (f > stop)
             break;
-        if (f > settings.StartFreq)
+        if (f > planned.back())
             planned.push_back(f);
     }
     return planned;

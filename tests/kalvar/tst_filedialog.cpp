@@ -1,5 +1,6 @@
 #include "Constants.h"
 #include "FileDialog.h"
+#include "MessageBoxWatcher.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -246,8 +247,7 @@ private Q_SLOTS:
         file.close();
 
         TDialogDriver driver([&](QFileDialog* dialog) {
-            dialog->selectFile(chosen);
-            static_cast<QDialog*>(dialog)->accept();
+            TMessageBoxWatcher::chooseFile(dialog, chosen);
         });
         QString fileName;
         QVERIFY(SelectFile(nullptr, QStringLiteral("Открыть архив"), ArchiveFilter, fileName, false));

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -85,6 +86,41 @@ private slots:
         driver.setAction(TMessageBoxWatcher::answer(QMessageBox::Yes));
         QCOMPARE(AskQuestion(QStringLiteral("Ещё"), QStringLiteral("?")), int(QMessageBox::Yes));
         QCOMPARE(driver.count(), 2);
+    }
+
+    // A step that never comes: the open dialog is rejected once the deadline
+    // has passed, the pending step is named and the test fails; from then on
+    // every modal window is rejected.
+    void deadlineEndsTheModalRun()
+    {
+        TMessageBoxWatcher driver;
+        driver.setStepDeadline(200);
+        driver.addStep(QStringLiteral("missing screen"), [](QWidget*) { return false; }, [](QWidget*) {});
+        TTwoButtons dialog;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "steps still pending after 200 ms: missing screen .*TTwoButtons")));
+        QEXPECT_FAIL("", "the step's screen never opens", Continue);
+        const int result = dialog.exec();
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(driver.timedOut());
+        QVERIFY(driver.stepsDone());
+        TTwoButtons next;
+        QCOMPARE(next.exec(), int(QDialog::Rejected));
+    }
+
+    // The deadline runs only while a modal window is open: a step added long
+    // before its screen still acts.
+    void deadlineWaitsForAModalWindow()
+    {
+        TMessageBoxWatcher driver;
+        driver.setStepDeadline(100);
+        driver.addStep(QStringLiteral("dialog"), [](QWidget* w) { return qobject_cast<TTwoButtons*>(w) != nullptr; },
+                       [](QWidget* w) { TMessageBoxWatcher::clickButton(w, QStringLiteral("Два")); });
+        QTest::qWait(300);
+        TTwoButtons dialog;
+        QCOMPARE(dialog.exec(), 2);
+        QVERIFY(!driver.timedOut());
+        QVERIFY(driver.stepsDone());
     }
 
     void shownWindow()

@@ -4,7 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QVariant>
 #include <QWidget>
 
@@ -14,6 +18,7 @@ const char* const SeenMark = "messageBoxWatcherSeen";
 
 TMessageBoxWatcher::TMessageBoxWatcher(TAction action) : m_action(std::move(action))
 {
+    m_waiting.start();
     m_timer.setInterval(5);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
     m_timer.start();
@@ -74,6 +79,8 @@ TMessageBoxWatcher::TAction TMessageBoxWatcher::leaveOpen()
 
 void TMessageBoxWatcher::addStep(const QString& name, TMatch match, TAct act)
 {
+    if (m_steps.isEmpty())
+        m_waiting.restart();
     m_steps.append({name, std::move(match), std::move(act)});
 }
 
@@ -108,6 +115,14 @@ bool TMessageBoxWatcher::clickButton(QWidget* window, const QString& text)
     return false;
 }
 
+void TMessageBoxWatcher::chooseFile(QFileDialog* dialog, const QString& path)
+{
+    dialog->selectFile(path);
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
 QList<QWidget*> TMessageBoxWatcher::topLevelWindows()
 {
     QList<QWidget*> shown;
@@ -128,6 +143,7 @@ bool TMessageBoxWatcher::runStep()
             continue;
         const TStep step = m_steps.takeFirst();
         m_stepScheduled = true;
+        m_waiting.restart();
         QPointer<QWidget> target(w);
         // The watcher's timer as context: a step still pending when the
         // watcher goes is dropped with it.
@@ -143,7 +159,37 @@ bool TMessageBoxWatcher::runStep()
 
 void TMessageBoxWatcher::poll()
 {
-    const bool stepTookBox = runStep();
+    takeBox(runStep());
+    checkDeadline();
+}
+
+// A step waits against its deadline only while a modal dialog is open: the
+// code under test is then inside exec() and comes out only by a step. A
+// wait message (modal, but no dialog) stands for work going on.
+void TMessageBoxWatcher::checkDeadline()
+{
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!modal || m_stepScheduled || (m_steps.isEmpty() && !m_timedOut)) {
+        m_waiting.restart();
+        return;
+    }
+    if (!m_timedOut) {
+        if (m_waiting.elapsed() < m_deadlineMs)
+            return;
+        m_timedOut = true;
+        const QString message = QStringLiteral("Modal-screen steps still pending after %1 ms: %2 (open: %3 \"%4\")")
+                                    .arg(m_deadlineMs)
+                                    .arg(pendingSteps().join(QStringLiteral(", ")),
+                                         QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
+        qWarning().noquote() << message;
+        m_steps.clear();
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    }
+    modal->reject();
+}
+
+void TMessageBoxWatcher::takeBox(bool stepTookBox)
+{
     QMessageBox* box = ActiveMessageBox;
     // Boxes live on the stack and a later one may reuse an address: a mark
     // on the object tells a seen box from a new one.

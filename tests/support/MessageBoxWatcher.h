@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -16,7 +18,11 @@
 // - scripted steps act in order on other modal windows (host frames,
 //   dialogs) and, when a step matches it, on a styled box;
 // - every styled box of ActiveMessageBox is recorded once in `seen`, and a
-//   box that no step takes is handled by the box action.
+//   box that no step takes is handled by the box action;
+// - a step gets a deadline: once modal dialogs have stayed open that long
+//   while the step waited, the driver logs the pending steps, fails the
+//   running test and from then on rejects every modal dialog it finds, so
+//   that the code under test comes out of exec().
 class TMessageBoxWatcher
 {
 public:
@@ -69,6 +75,12 @@ public:
     QStringList pendingSteps() const;
     QStringList stepBoxes;
 
+    static constexpr int DefaultStepDeadlineMs = 20000;
+    // Time a step may wait while modal dialogs stay open.
+    void setStepDeadline(int ms) { m_deadlineMs = ms; }
+    // True once a step's deadline has passed.
+    bool timedOut() const { return m_timedOut; }
+
     // The first shown top-level window of that type (a host frame, a dialog).
     template <class T>
     static T* shownWindow()
@@ -92,6 +104,11 @@ public:
     }
     // Clicks the enabled button child of a window whose text is text.
     static bool clickButton(QWidget* window, const QString& text);
+    // Chooses path in a file dialog drawn by Qt and accepts it, as typing the
+    // name and pressing the button does. selectFile() alone leaves the name
+    // box as it is while the box has the focus, which it takes when the
+    // dialog is activated: a poll after that left the dialog open.
+    static void chooseFile(QFileDialog* dialog, const QString& path);
 
 private:
     struct TStep
@@ -103,10 +120,15 @@ private:
 
     void poll();
     bool runStep();
+    void takeBox(bool stepTookBox);
+    void checkDeadline();
     static QList<QWidget*> topLevelWindows();
 
     TAction m_action;
     QList<TStep> m_steps;
     bool m_stepScheduled = false;
+    int m_deadlineMs = DefaultStepDeadlineMs;
+    QElapsedTimer m_waiting;   // since the first step began to wait
+    bool m_timedOut = false;
     QTimer m_timer;
 };

@@ -4,6 +4,8 @@
 // the report buffers, with its pictures: a scheme and two 800 px charts
 // painted here. Used by the report tests, the gallery and the benchmark.
 
+#include "reports/ReportText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -24,7 +26,7 @@ inline const QString K2Value = QStringLiteral("0,0012");
 inline const QString DeltaValue = QStringLiteral("12,50");
 inline const QString DataValue = QStringLiteral("387,25");
 
-// The body; "{DATA}" stands where the detail table goes.
+// The body; the data marker stands where the detail table goes.
 inline QString Body()
 {
     QString body;
@@ -52,7 +54,7 @@ inline QString Body()
                            "<p align=\"center\"><img src=\"chart1.png\"/></p><p>&nbsp;</p>");
     body += QStringLiteral("<p><b>3.2 График изменения емкости C, пФ от частоты</b></p>"
                            "<p align=\"center\"><img src=\"chart0.png\"/></p><p>&nbsp;</p>");
-    body += QStringLiteral("{DATA}");
+    body += ReportDataMarker;
     body += QStringLiteral(
         "<p><b>4. Сравнение коэффициентов уравнения вида y=K1+K2*x,<BR>описывающих частотные зависимости "
         "параметров вводов трансформатора</b></p>"

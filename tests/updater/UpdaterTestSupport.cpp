@@ -1,5 +1,6 @@
 #include "UpdaterTestSupport.h"
 
+#include "MessageBoxWatcher.h"
 #include "UpdaterState.h"
 
 #include <QApplication>
@@ -241,12 +242,10 @@ void TFileDialogAnswerer::poll()
             entry.sidebar << url.toLocalFile();
         seen << entry;
         const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
-        if (answer.isEmpty()) {
+        if (answer.isEmpty())
             dialog->reject();
-        } else {
-            dialog->selectFile(answer);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-        }
+        else
+            TMessageBoxWatcher::chooseFile(dialog, answer);
     }
 }
 

@@ -76,8 +76,7 @@ private:
 
 void ChooseFile(QFileDialog* dialog, const QString& path)
 {
-    dialog->selectFile(path);
-    static_cast<QDialog*>(dialog)->accept();
+    TMessageBoxWatcher::chooseFile(dialog, path);
 }
 
 } // namespace

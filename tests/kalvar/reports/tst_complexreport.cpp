@@ -14,6 +14,7 @@
 #include "database/DatabaseScreens.h"
 #include "database/ObjectLevel.h"
 #include "reports/ComplexReport.h"
+#include "reports/ReportText.h"
 #include "reports/ReportWin.h"
 #include "reports/SelectReportWin.h"
 #include "results/ResultWin_Measurement.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -171,21 +173,31 @@ private slots:
         QTest::addColumn<int>("schemesAfter");
         QTest::addColumn<int>("chartsAfter");
 
-        QTest::newRow("first section") << "<img src=\"scheme.png\"/><img src=\"chart1.png\"/><img src=\"chart0.png\"/>"
-                                       << 0 << 0
-                                       << "<img src=\"scheme0.png\"/><img src=\"chart1.png\"/><img src=\"chart0.png\"/>"
+        const auto img = [](const char* name) { return QStringLiteral("<img src=\"%1\"/>").arg(QLatin1String(name)); };
+        QTest::newRow("first section") << img("scheme.png") + img("chart1.png") + img("chart0.png") << 0 << 0
+                                       << img("scheme0.png") + img("chart1.png") + img("chart0.png")
                                        << "scheme0.png:0 chart0.png:1 chart1.png:2" << 1 << 2;
         // chart0 becomes chart1 and stays so; the old chart1 becomes chart2.
-        QTest::newRow("renamed once") << "chart0.png|chart1.png|chart0.png" << 1 << 1
-                                      << "chart1.png|chart2.png|chart1.png" << "chart1.png:1 chart2.png:2" << 1 << 3;
-        QTest::newRow("resistance chart only") << "scheme.png chart1.png" << 2 << 3 << "scheme2.png chart3.png"
+        QTest::newRow("renamed once") << img("chart0.png") + "|" + img("chart1.png") + "|" + img("chart0.png") << 1
+                                      << 1 << img("chart1.png") + "|" + img("chart2.png") + "|" + img("chart1.png")
+                                      << "chart1.png:1 chart2.png:2" << 1 << 3;
+        QTest::newRow("resistance chart only") << img("scheme.png") + img("chart1.png") << 2 << 3
+                                               << img("scheme2.png") + img("chart3.png")
                                                << "scheme2.png:0 chart3.png:2" << 3 << 4;
-        QTest::newRow("capacitance chart only") << "chart0.png" << 0 << 4 << "chart4.png" << "chart4.png:1" << 0 << 5;
+        QTest::newRow("capacitance chart only") << img("chart0.png") << 0 << 4 << img("chart4.png") << "chart4.png:1"
+                                                << 0 << 5;
         QTest::newRow("nothing to show") << "<p>chart.png scheme0.png</p>" << 1 << 2
                                          << "<p>chart.png scheme0.png</p>" << "" << 1 << 2;
-        QTest::newRow("every reference") << "scheme.png scheme.png chart1.png chart1.png" << 0 << 0
-                                         << "scheme0.png scheme0.png chart0.png chart0.png"
+        QTest::newRow("every reference") << img("scheme.png") + img("scheme.png") + img("chart1.png") + img("chart1.png")
+                                         << 0 << 0
+                                         << img("scheme0.png") + img("scheme0.png") + img("chart0.png")
+                                                + img("chart0.png")
                                          << "scheme0.png:0 chart0.png:2" << 1 << 1;
+        // Names in the text (an operator's comment) are no references.
+        const QString typed = QStringLiteral("<td>scheme.png chart0.png chart1.png &quot;chart0.png&quot;</td>");
+        QTest::newRow("names in the text") << typed + img("chart1.png") << 0 << 0 << typed + img("chart0.png")
+                                           << "chart0.png:2" << 0 << 1;
+        QTest::newRow("names in the text only") << typed << 3 << 4 << typed << "" << 3 << 4;
     }
     void sectionPicturesAreNumbered()
     {
@@ -284,6 +296,65 @@ private slots:
         const TShownReport free = ShowAndClose(object, &onlyFree, &db.Owner);
         QVERIFY(free.shown);
         QVERIFY(!free.okEnabled);
+    }
+
+    // A comment holding the report's own marker and picture names comes out
+    // as typed; the detail tables and pictures stay where the report put
+    // them, with the full report on and off.
+    void operatorTextKeepsMarkersAndPictureNames()
+    {
+        const QString typed = QStringLiteral("{DATA} scheme.png, chart0.png и chart1.png <!--{DATA}--> src=\"chart1.png\"");
+        const auto restore = qScopeGuard([was = UserSettings.ReportFull] { UserSettings.ReportFull = was; });
+        for (bool full : {false, true}) {
+            UserSettings.ReportFull = full;
+            dbtest::TDatabaseFixture db;
+            QVERIFY(Build(db));
+            QVERIFY(WriteMeasurement(db, BushingSweep, Settings(34, 0, 0, 0, {true, true, true}), SweepResults(34),
+                                     At(6, 11, 0), typed));
+            QVERIFY(WriteMeasurement(db, Free, Settings(52, 34, 0, 0, {true, true, true}), SweepResults(34),
+                                     At(6, 14, 0), typed));
+            QVERIFY(db.load());
+            auto withComment = [&](const QString& test) -> TMeasurementLevel* {
+                for (int i = 0; TMeasurementLevel* m = Measurement(db, test, i); ++i)
+                    if (m->Comment == typed)
+                        return m;
+                return nullptr;
+            };
+            TMeasurementLevel* bushings = withComment(BushingSweep);
+            TMeasurementLevel* free = withComment(Free);
+            QVERIFY(bushings && free);
+            TComplexReportSelection selection {{52, free}, {34, bushings}};
+            const TShownReport shown = ShowAndClose(Object(db), &selection, &db.Owner);
+            QVERIFY(shown.shown);
+            const QString& html = shown.html;
+
+            const QString cell = QStringLiteral("<td class=\"no-border-td\">") + ReportEscape(typed)
+                                 + QStringLiteral("</td>");
+            QCOMPARE(html.count(cell), 2);
+            QTextDocument rendered;
+            rendered.setHtml(html);
+            QCOMPARE(rendered.toPlainText().count(typed), 2);
+            QCOMPARE(ImageNames(html), (QStringList {"norvex.png", "kalvar.png", "scheme0.png", "chart1.png",
+                                                     "chart0.png", "scheme1.png", "chart3.png", "chart2.png"}));
+            for (const QString& name : shown.images.keys())
+                QVERIFY2(!shown.images.value(name).isNull(), qPrintable(name));
+
+            // Each section's detail table after its last chart, before its
+            // coefficient or results table; none without the full report.
+            const qsizetype bushingData = html.indexOf(QStringLiteral("3.3 Сводная таблица"));
+            const qsizetype freeData = html.indexOf(QStringLiteral("3.3 Табличные данные"));
+            QVERIFY(!html.contains(ReportDataMarker));
+            if (!full) {
+                QCOMPARE(bushingData, -1);
+                QCOMPARE(freeData, -1);
+                continue;
+            }
+            QVERIFY(bushingData > html.indexOf(QStringLiteral("src=\"chart0.png\"")));
+            QVERIFY(bushingData < html.indexOf(QStringLiteral("4. Сравнение коэффициентов")));
+            QVERIFY(freeData > html.indexOf(QStringLiteral("src=\"chart2.png\"")));
+            QCOMPARE(html.count(QStringLiteral("3.3 Сводная таблица")), 1);
+            QCOMPARE(html.count(QStringLiteral("3.3 Табличные данные")), 1);
+        }
     }
 
     // The frequency sections of bushings and windings: two schemes and four

@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(ReportText, QStringLiteral("<tr><td class=\"no-border-td\">Примечание:</td><td class=\"no-border-td\">%2 %1</td></tr>"
                                             "<p>&nbsp;</p><p><b>4. Нормы</b></p><p>&nbsp;</p>"
                                             "<p><b>2. Схема</b></p><p align=\"center\"><img src=\"scheme.png\"/></p><p>&nbsp;</p>"
-                                            "{DATA}</table><p>%1 done</p>"));
+                                            "<!--{DATA}--></table><p>%1 done</p>"));
     }
 
     void model()

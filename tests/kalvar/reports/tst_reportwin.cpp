@@ -126,17 +126,20 @@ private slots:
         SchemeViewer = nullptr;
     }
 
-    // The body: detail tables by the setting, no line breaks, a closing
-    // empty paragraph.
+    // The body: detail tables by the setting at the program's markers (not
+    // at a "{DATA}" typed by the operator), no line breaks, a closing empty
+    // paragraph.
     void finishedBody()
     {
         for (bool full : {false, true}) {
             UserSettings.ReportFull = full;
-            ReportText = QStringLiteral("<p>Начало</p>\r\n{DATA}<p>Конец</p>\n{DATA}");
+            ReportText = "<p>Начало</p>\r\n" + ReportDataMarker + "<p>Конец</p>\n" + ReportDataMarker
+                         + "<td>" + ReportEscape("{DATA}") + "</td>";
             ReportData = QStringLiteral("<table><tr><td>данные</td></tr></table>");
             const QString body = ShowReport(false, nullptr);
             QCOMPARE(body, ReportText);
-            QVERIFY(!body.contains("{DATA}"));
+            QVERIFY(!body.contains(ReportDataMarker));
+            QVERIFY(body.contains("<td>{DATA}</td>"));
             QVERIFY(!body.contains('\n') && !body.contains('\r'));
             QCOMPARE(body.count(ReportData), full ? 2 : 0);
             QVERIFY(body.endsWith("<p>&nbsp;</p>"));
@@ -197,7 +200,8 @@ private slots:
         win.addImage("chart1.png", QPixmap(800, 334)); // 250.5: half away from zero
         win.addImage("chart2.png", QPixmap(800, 333)); // 249.75
         win.addImage("scheme.png", QPixmap(700, 350));
-        const QString html = "<table width=\"100%\"><tr><td>a<br>b<BR>c</td></tr></table>"
+        // A picture name in the text is no picture.
+        const QString html = "<table width=\"100%\"><tr><td>a<br>b<BR>c chart0.png</td></tr></table>"
                              "<img src=\"scheme.png\"/><img src=\"chart0.png\"/><img src=\"chart1.png\"/>"
                              "<img src=\"chart2.png\"/>";
         win.setReport(html);
@@ -207,13 +211,13 @@ private slots:
             QVERIFY(pdf.contains("src=\"chart0.png\" width=\"600\" height=\"300\"/>"));
             QVERIFY(pdf.contains("src=\"chart1.png\" width=\"600\" height=\"251\"/>"));
             QVERIFY(pdf.contains("src=\"chart2.png\" width=\"600\" height=\"250\"/>"));
-            QVERIFY(pdf.contains("a<br>b<BR>c"));
+            QVERIFY(pdf.contains("a<br>b<BR>c chart0.png</td>"));
             QVERIFY(pdf.contains("width=\"100%\""));
             QVERIFY(pdf.contains("<img src=\"scheme.png\"/>"));
 
             const QString odt = win.FileHtml(true);
             QCOMPARE(odt.count("width=\"600\""), 3);
-            QVERIFY(odt.contains("a b<BR>c"));
+            QVERIFY(odt.contains("a b<BR>c chart0.png</td>"));
             QVERIFY(odt.contains("<table width=\"460\">"));
             QVERIFY(odt.contains("<img width=\"500\" height=\"250\" src=\"scheme.png\"/>"));
         }
@@ -401,8 +405,7 @@ private slots:
                 proposed = dialog->selectedFiles().value(0);
                 QCOMPARE(dialog->windowTitle(), QString("Сохранить отчёт"));
                 QCOMPARE(dialog->nameFilters(), (QStringList{"Текст OpenDocument (*.odt)", "Документ PDF (*.pdf)"}));
-                dialog->selectFile(target);
-                static_cast<QDialog*>(dialog)->accept();
+                TMessageBoxWatcher::chooseFile(dialog, target);
             }
         });
         timer.start(5);

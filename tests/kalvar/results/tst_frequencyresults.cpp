@@ -252,7 +252,7 @@ private slots:
             QStringLiteral("chart1.png"),
             QStringLiteral("3.2 График изменения емкости C1, пФ от частоты"),
             QStringLiteral("chart0.png"),
-            QStringLiteral("{DATA}"),
+            ReportDataMarker,
             QStringLiteral("4. Сравнение коэффициентов уравнения вида y=K1+K2*x"),
             QStringLiteral("ΔK2, %"),
             QStringLiteral("5. Установленные нормы"),

@@ -377,7 +377,7 @@ private slots:
             "<p><b>2. Схема измерений</b></p><p align=\"center\"><img src=\"scheme.png\"/>",
             "<p><b>3. Графики измеренных параметров</b></p>",
             "<p><b>3.1 Зависимость сопротивления от времени</b></p><p align=\"center\"><img src=\"chart1.png\"/>",
-            "{DATA}",
+            ReportDataMarker,
             "<p><b>4. Сопротивление и оценка изоляции участка изоляции</b></p>",
             "<th colspan=1><b>Обмотка /\nучасток изоляции</b></th><th colspan=3><b>" + LatinTitle + "ГОм</b></th>",
             "<p>ВН-Бак</p>",

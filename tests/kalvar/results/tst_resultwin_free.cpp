@@ -6,6 +6,7 @@
 
 #include "ResultVocabulary.h"
 #include "reports/ReportText.h"
+#include "reports/ReportWin.h"
 #include "results/Chart.h"
 #include "results/ResultWinFree.h"
 #include "setup/SetupWinTemplate.h"
@@ -13,6 +14,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTextDocument>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QtCharts/QLineSeries>
@@ -218,26 +222,47 @@ private slots:
 
     void planOfSweep_data()
     {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("stop");
         QTest::addColumn<double>("step");
         QTest::addColumn<QList<double>>("expected");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
         QList<double> full;
         for (int i = 0; i < 24; ++i)
             full << 50.0 + 2.5 * i;
-        QTest::newRow("step 2.5") << 2.5 << full;
-        QTest::newRow("step 0") << 0.0 << QList<double> {50.0};
-        QTest::newRow("negative step") << -2.5 << QList<double> {50.0};
-        QTest::newRow("no number") << std::numeric_limits<double>::quiet_NaN() << QList<double> {50.0};
-        QTest::newRow("step beyond stop") << 1000.0 << QList<double> {50.0};
-        QTest::newRow("uneven start") << 40.0 << QList<double> {50.0, 80.0, 120.0, 160.0, 200.0, 240.0, 280.0, 320.0,
-                                                                 360.0, 400.0, 440.0, 480.0, 520.0, 560.0, 600.0};
+        QTest::newRow("step 2.5") << 50.0 << 600.0 << 2.5 << full;
+        QTest::newRow("step 0") << 50.0 << 600.0 << 0.0 << QList<double> {50.0};
+        QTest::newRow("negative step") << 50.0 << 600.0 << -2.5 << QList<double> {50.0};
+        QTest::newRow("no number") << 50.0 << 600.0 << nan << QList<double> {50.0};
+        QTest::newRow("step beyond stop") << 50.0 << 600.0 << 1000.0 << QList<double> {50.0};
+        QTest::newRow("uneven start") << 50.0 << 600.0 << 40.0
+                                      << QList<double> {50.0, 80.0, 120.0, 160.0, 200.0, 240.0, 280.0, 320.0,
+                                                        360.0, 400.0, 440.0, 480.0, 520.0, 560.0, 600.0};
+        QTest::newRow("stop below start") << 50.0 << 20.0 << 10.0 << QList<double> {50.0};
+        // Values that a file may hold but no sweep can: the start alone.
+        QTest::newRow("start beyond exact steps") << 1e20 << 1e21 << 1.0 << QList<double> {1e20};
+        QTest::newRow("step lost against the start") << 200.0 << 1000.0 << 1e-14 << QList<double> {200.0};
+        QTest::newRow("infinite step") << 50.0 << 600.0 << inf << QList<double> {50.0};
+        QTest::newRow("infinite stop") << 50.0 << inf << 2.5 << QList<double> {50.0};
+        QTest::newRow("stop no number") << 50.0 << nan << 2.5 << QList<double> {50.0};
+        QTest::newRow("start infinite") << inf << 600.0 << 2.5 << QList<double> {inf};
+        QTest::newRow("tiny step, huge stop") << 50.0 << 1e300 << 1e-300 << QList<double> {50.0};
+        // A wide but exact range is cut at the points a sweep holds.
+        QList<double> wide {1e15};
+        for (int i = 1; i < 24; ++i)
+            wide << 1e15 + i;
+        QTest::newRow("wide range") << 1e15 << 1e300 << 1.0 << wide;
     }
     void planOfSweep()
     {
+        QFETCH(double, start);
+        QFETCH(double, stop);
         QFETCH(double, step);
         QFETCH(QList<double>, expected);
         TMeasurementSettingsStruct settings;
-        settings.StartFreq = 50.0;
-        settings.StopFreq = 600.0;
+        settings.StartFreq = start;
+        settings.StopFreq = stop;
         settings.StepFreq = step;
         const std::vector<double> planned = PlannedFrequencies(settings);
         QCOMPARE(QList<double>(planned.begin(), planned.end()), expected);
@@ -249,6 +274,111 @@ private slots:
         settings.FreqTable[2] = 400.0;
         const std::vector<double> table = PlannedFrequencies(settings);
         QCOMPARE(QList<double>(table.begin(), table.end()), (QList<double> {20.0, 70.0, 400.0}));
+    }
+
+    // A stored sweep whose frequencies no board can step through: both
+    // windows open it (no endless plan) and chart the start alone.
+    void storedSweepWithExtremeFrequencies_data()
+    {
+        QTest::addColumn<bool>("free");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("stop");
+        QTest::addColumn<double>("step");
+        for (bool free : {false, true}) {
+            const char* window = free ? "free window, " : "measurement window, ";
+            QTest::addRow("%sstart 1e20", window) << free << 1e20 << 1e21 << 1.0;
+            QTest::addRow("%sstep 1e-14", window) << free << 200.0 << 600.0 << 1e-14;
+        }
+    }
+    void storedSweepWithExtremeFrequencies()
+    {
+        QFETCH(bool, free);
+        QFETCH(double, start);
+        QFETCH(double, stop);
+        QFETCH(double, step);
+        const int testMode = free ? int(TDevice::ttFree) : int(TDevice::ttFreq);
+        QJsonObject settings = free ? FreeSettings(TDevice::ttFreq, step, {true, false, false})
+                                    : TResultWinRig::DefaultSettings(TDevice::ttFreq);
+        QJsonObject meas = settings.value("MEAS").toObject();
+        meas.insert("StartFreq", start);
+        meas.insert("StopFreq", stop);
+        meas.insert("StepFreq", step);
+        settings.insert("MEAS", meas);
+        QJsonObject param = settings.value("PARAM").toObject();
+        param.insert("Phase", QJsonArray {true, false, false});
+        settings.insert("PARAM", param);
+        TResultWinRig rig(testMode, settings);
+        const QString name = MeasurementFileName(testMode, QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+        writeJson(QDir(rig.test->Path()).absoluteFilePath(name),
+                  QJsonObject {{"DeviceVersion", 200},
+                               {"SETTINGS", settings},
+                               {"RESULTSADD", QJsonObject {{"Add_DateTime", "2024-03-05T07:08:09"}}},
+                               {"SaveDateTime", "2024-03-05T07:08:09"}});
+        rig.test->EnsureLoaded();
+        TMeasurementLevel stored(rig.test, name);
+        const QByteArray bytes = ReadBytes(stored.Path());
+
+        if (free)
+            OpenFree(rig, &stored);
+        else
+            rig.open(&stored);
+        QVERIFY2(rig.state().startsWith("Архивное от 05.03.2024 07:08:09"), qPrintable(rig.state()));
+        const QList<QLineSeries*> lines = LineSeries(rig.window->ChartA);
+        QVERIFY(!lines.isEmpty());
+        for (QLineSeries* line : lines) {
+            QCOMPARE(line->count(), 1);
+            QCOMPARE(line->at(0).x(), start);
+        }
+        TMessageBoxWatcher boxes;
+        rig.frame->close();
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(ReadBytes(stored.Path()), bytes);
+    }
+
+    // A comment holding the report's own marker and picture names: the
+    // report shows it as typed, the detail table at the program's marker
+    // (full report) or nowhere, the pictures at their places.
+    void reportKeepsTypedMarkers()
+    {
+        const QString typed = QStringLiteral("{DATA} scheme.png, chart0.png <!--{DATA}--> src=\"chart1.png\"");
+        const auto restore = qScopeGuard([was = UserSettings.ReportFull] { UserSettings.ReportFull = was; });
+        TResultWinRig rig(TDevice::ttFree, FreeSettings(TDevice::ttFreq, 20.0, {true, false, false}));
+        const QJsonObject file {
+            {"DeviceVersion", 200},
+            {"SETTINGS", FreeSettings(TDevice::ttFreq, 20.0, {true, false, false})},
+            {"RESULTS", QJsonObject {{"RES2", QJsonObject {{"FreqArr", QJsonArray {50.0, 70.0, 90.0}},
+                                                           {"Tg_A_pfArr", QJsonArray {0.004, 0.0045, 0.005}},
+                                                           {"Cap_A_pfArr", QJsonArray {301.0, 300.5, 300.0}},
+                                                           {"UArr", QJsonArray {10000.0, 10000.0, 10000.0}}}}}},
+            {"RESULTSADD", QJsonObject {{"Add_DateTime", "2024-03-05T07:08:09"}}},
+            {"SaveDateTime", "2024-03-05T07:08:09"},
+            {"Comment", typed}};
+        const QString name = QStringLiteral("measurement_20240305_070809_free.json");
+        writeJson(QDir(rig.test->Path()).absoluteFilePath(name), file);
+        rig.test->EnsureLoaded();
+        TMeasurementLevel stored(rig.test, name);
+        const QString cell = QStringLiteral("<td class=\"no-border-td\">") + ReportEscape(typed) + QStringLiteral("</td>");
+        for (bool full : {false, true}) {
+            UserSettings.ReportFull = full;
+            TResultWin_Free* window = OpenFree(rig, &stored);
+            const QString data = ReportData;
+            QVERIFY(data.contains(QStringLiteral("3.3 Табличные данные")));
+            const QString body = ShowReport(false, &window->ReportPictures);
+            QCOMPARE(body.count(cell), 1);
+            QTextDocument rendered;
+            rendered.setHtml(body);
+            QCOMPARE(rendered.toPlainText().count(typed), 1);
+            QVERIFY(!body.contains(ReportDataMarker));
+            QStringList pictures;
+            static const QRegularExpression img(QStringLiteral("<img src=\"([^\"]+)\""));
+            for (auto it = img.globalMatch(body); it.hasNext();)
+                pictures << it.next().captured(1);
+            QCOMPARE(pictures, (QStringList {"scheme.png", "chart1.png", "chart0.png"}));
+            QCOMPARE(body.count(data), full ? 1 : 0);
+            if (full)
+                QVERIFY(body.indexOf(data) > body.indexOf(QStringLiteral("<img src=\"chart0.png\"")));
+            rig.frame.reset();
+        }
     }
 
     void sweepWindowWithoutUsableStep_data()
