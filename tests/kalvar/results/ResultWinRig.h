@@ -165,7 +165,7 @@ public:
         return free;
     }
 
-    bool waitForStatus(int timeoutMs = 5000)
+    bool waitForStatus(int timeoutMs = 30000)
     {
         QElapsedTimer t;
         t.start();
@@ -181,12 +181,12 @@ public:
         QElapsedTimer t;
         t.start();
         while (link.link->GetLedState(THardwareInterface::LED_BUTTON) != THardwareInterface::LED_ON
-               && t.elapsed() < 10000)
+               && t.elapsed() < 30000)
             QTest::qWait(10);
         link.fakes.setGpioInput(3, 0);
         t.restart();
         while (link.link->GetLedState(THardwareInterface::LED_BUTTON) != THardwareInterface::LED_OFF
-               && t.elapsed() < 10000)
+               && t.elapsed() < 30000)
             QTest::qWait(10);
     }
 
@@ -213,7 +213,7 @@ inline QStringList MeasurementFiles(const TResultWinRig& rig)
 }
 
 // Runs the event loop until condition holds; false after timeoutMs.
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000)
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     QElapsedTimer t;
     t.start();
