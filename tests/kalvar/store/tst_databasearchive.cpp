@@ -1,7 +1,7 @@
 #include "SampleDatabase.h"
 
-#include "database/DatabaseArchive.h"
-#include "database/DatabaseLevel.h"
+#include "DatabaseArchive.h"
+#include "DatabaseLevel.h"
 
 #include <QDirIterator>
 #include <QProcess>
