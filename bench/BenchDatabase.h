@@ -4,9 +4,9 @@
 // measurement files, each folder with its "object.json" or "settings.json".
 
 #include "ResultVocabulary.h"
-#include "database/MeasurementLevel.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "MeasurementLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 
 #include <QDateTime>
 #include <QDir>

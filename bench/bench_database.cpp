@@ -5,7 +5,7 @@
 
 #include "BenchDatabase.h"
 #include "Settings.h"
-#include "database/DatabaseLevel.h"
+#include "DatabaseLevel.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -8,7 +8,7 @@
 
 #include "ReportHead.h"
 #include "Settings.h"
-#include "reports/ReportText.h"
+#include "ReportText.h"
 #include "reports/ReportWin.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "BenchDatabase.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
-#include "database/DatabaseArchive.h"
+#include "DatabaseArchive.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "AppConfigWin.h"
 
 #include "Constants.h"
-#include "database/DatabaseLevel.h"
+#include "DatabaseLevel.h"
 #include "DeviceSettingsWin.h"
 #include "HardwareInterface.h"
 #include "MessageBoxes.h"

@@ -2,8 +2,8 @@
 
 #include "MessageBoxes.h"
 #include "TemplateWin.h"
-#include "database/DBLevel.h"
-#include "database/DatabaseScreens.h"
+#include "DBLevel.h"
+#include "DatabaseScreens.h"
 
 #include <QFont>
 #include <QFormLayout>

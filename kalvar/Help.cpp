@@ -3,7 +3,7 @@
 #include "Constants.h"
 #include "HelpDialog.h"
 #include "TemplateWin.h"
-#include "database/DatabaseLevel.h"
+#include "DatabaseLevel.h"
 
 void ShowHelp(const QString& topic)
 {

@@ -1,12 +1,12 @@
 #include "MenuSelection.h"
 
 #include "Settings.h"
-#include "database/ComplexReportLevel.h"
-#include "database/DatabaseLevel.h"
+#include "ComplexReportLevel.h"
+#include "DatabaseLevel.h"
 #include "database/DatabaseWin.h"
-#include "database/MeasurementLevel.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "MeasurementLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "Synchronizer.h"
 
-#include "database/DatabaseLevel.h"
+#include "DatabaseLevel.h"
 #include "HardwareInterface.h"
 #include "MessageBoxes.h"
 #include "Settings.h"

@@ -4,10 +4,10 @@
 #include "MainMenuWin.h"
 #include "MenuSelection.h"
 #include "TemplateWin.h"
-#include "database/ComplexReportLevel.h"
-#include "database/DatabaseLevel.h"
-#include "database/DatabaseScreens.h"
-#include "database/TestLevel.h"
+#include "ComplexReportLevel.h"
+#include "DatabaseLevel.h"
+#include "DatabaseScreens.h"
+#include "TestLevel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

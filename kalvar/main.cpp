@@ -1,7 +1,9 @@
 #include "Constants.h"
+#include "LevelReport.h"
 #include "MainMenuWin.h"
 #include "MessageBoxes.h"
 #include "ProgramDir.h"
+#include "ReportText.h"
 #include "Settings.h"
 #include "SingleInstanceGuard.h"
 #include "TemplateWin.h"
@@ -28,6 +30,8 @@ int main(int argc, char** argv)
         return 0;
 
     QApplication app(argc, argv);
+    // A report row built from lists of different length shows the error box.
+    ReportBuildErrorHook = ShowReportBuildError;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // Touch screen: no pointer for the whole run.

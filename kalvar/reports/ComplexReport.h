@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/DatabaseScreens.h"
+#include "DatabaseScreens.h"
 #include "results/Chart.h"
 
 #include <QList>

@@ -9,8 +9,8 @@
 #include "ReportText.h"
 #include "Settings.h"
 #include "TemplateWin.h"
-#include "database/DatabaseLevel.h"
-#include "database/TestLevel.h"
+#include "DatabaseLevel.h"
+#include "TestLevel.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -6,9 +6,9 @@
 #include "Pixmaps.h"
 #include "Settings.h"
 #include "TemplateWin.h"
-#include "database/ComplexReportLevel.h"
-#include "database/MeasurementLevel.h"
-#include "database/TestLevel.h"
+#include "ComplexReportLevel.h"
+#include "MeasurementLevel.h"
+#include "TestLevel.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/DatabaseScreens.h"
+#include "DatabaseScreens.h"
 
 #include <QList>
 #include <QString>

@@ -7,8 +7,9 @@
 #include "ResultVocabulary.h"
 #include "Settings.h"
 #include "TemplateWin.h"
-#include "database/MeasurementLevel.h"
-#include "reports/ReportText.h"
+#include "MeasurementLevel.h"
+#include "ReportText.h"
+#include "LevelReport.h"
 
 #include <QFrame>
 #include <QGroupBox>

@@ -4,8 +4,8 @@
 #include "GridTable/GridTableView.h"
 #include "ProgressWidget.h"
 #include "ResistanceResults.h"
-#include "database/MeasurementLevel.h"
-#include "database/ObjectLevel.h"
+#include "MeasurementLevel.h"
+#include "ObjectLevel.h"
 #include "setup/WindingSchemes.h"
 
 #include <QHeaderView>

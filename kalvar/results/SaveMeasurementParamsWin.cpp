@@ -3,7 +3,7 @@
 #include "DeviceStructs.h"
 #include "Settings.h"
 #include "TemplateWin.h"
-#include "database/TestLevel.h"
+#include "TestLevel.h"
 #include "setup/ShowSchemeWin.h"
 
 #include <QHeaderView>

@@ -7,8 +7,8 @@
 #include "Settings.h"
 #include "ShowSchemeWin.h"
 #include "TemplateWin.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -5,9 +5,9 @@
 #include "SetupWin_Transformer.h"
 #include "ShowSchemeWin.h"
 #include "TemplateWin.h"
-#include "database/DatabaseScreens.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "DatabaseScreens.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 
 #include <memory>
 

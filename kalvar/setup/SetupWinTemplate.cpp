@@ -3,7 +3,7 @@
 #include "MessageBoxes.h"
 #include "TemplateWin.h"
 #include "database/DatabaseWin.h"
-#include "database/TestLevel.h"
+#include "TestLevel.h"
 
 #include <QToolButton>
 

@@ -3,8 +3,8 @@
 #include "ResultVocabulary.h"
 #include "Settings.h"
 #include "ShowSchemeWin.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

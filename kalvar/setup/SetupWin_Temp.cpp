@@ -4,6 +4,7 @@
 #include "Delegates.h"
 #include "DeviceLocker.h"
 #include "ResultVocabulary.h"
+#include "results/SaveQuestion.h"
 #include "Settings.h"
 #include "ShowSchemeWin.h"
 #include "TemplateWin.h"

@@ -6,8 +6,8 @@
 #include "Settings.h"
 #include "ShowSchemeWin.h"
 #include "WindingSchemes.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "Settings.h"
 #include "TemplateWin.h"
 #include "TestFolders.h"
-#include "database/DatabaseLevel.h"
+#include "DatabaseLevel.h"
 
 #include <QApplication>
 #include <QCheckBox>

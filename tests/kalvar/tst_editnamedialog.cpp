@@ -5,7 +5,7 @@
 #include "EditNameDialog.h"
 #include "MessageBoxWatcher.h"
 #include "TemplateWin.h"
-#include "database/DatabaseFixture.h"
+#include "DatabaseFixture.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -12,8 +12,8 @@
 #include "Synchronizer.h"
 #include "TemplateWin.h"
 #include "TestFolders.h"
-#include "database/DatabaseFixture.h"
-#include "database/DatabaseLevel.h"
+#include "DatabaseFixture.h"
+#include "DatabaseLevel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,6 +3,7 @@
 #include "MessageBoxWatcher.h"
 #include "MessageBoxes.h"
 #include "ResultVocabulary.h"
+#include "results/SaveQuestion.h"
 #include "Settings.h"
 
 #include <QAbstractButton>

@@ -4,11 +4,11 @@
 #include "TemplateWin.h"
 #include "TestFolders.h"
 #include "TestsMenuWin.h"
-#include "database/ComplexReportLevel.h"
-#include "database/DatabaseFixture.h"
-#include "database/MeasurementLevel.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "ComplexReportLevel.h"
+#include "DatabaseFixture.h"
+#include "MeasurementLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 
 #include <QTest>
 

@@ -7,7 +7,7 @@
 #include "Settings.h"
 #include "Synchronizer.h"
 #include "TestFolders.h"
-#include "database/DatabaseLevel.h"
+#include "DatabaseLevel.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -4,10 +4,10 @@
 #include "Settings.h"
 #include "TemplateWin.h"
 #include "TestsMenuWin.h"
-#include "database/ComplexReportLevel.h"
-#include "database/DatabaseFixture.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "ComplexReportLevel.h"
+#include "DatabaseFixture.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 
 #include <QLabel>
 #include <QTest>

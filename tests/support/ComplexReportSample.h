@@ -6,12 +6,12 @@
 // resistance (45) and two free measurements (a frequency range and a
 // resistance). Used by the complex-report tests and the gallery.
 
-#include "../kalvar/database/DatabaseFixture.h"
+#include "DatabaseFixture.h"
 #include "BoardSimulator.h"
 
 #include "ResultVocabulary.h"
-#include "database/MeasurementLevel.h"
-#include "database/TestLevel.h"
+#include "MeasurementLevel.h"
+#include "TestLevel.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 // the report buffers, with its pictures: a scheme and two 800 px charts
 // painted here. Used by the report tests, the gallery and the benchmark.
 
-#include "reports/ReportText.h"
+#include "ReportText.h"
 
 #include <QColor>
 #include <QFont>

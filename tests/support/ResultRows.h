@@ -2,7 +2,7 @@
 
 // The texts and codes of a built result row, for comparing with a list.
 
-#include "results/Judging.h"
+#include "Judging.h"
 
 #include <QList>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "Constants.h"
 #include "Settings.h"
 #include "TemplateWin.h"
-#include "database/ComplexReportLevel.h"
+#include "ComplexReportLevel.h"
 #include "reports/ComplexReport.h"
 #include "reports/ReportWin.h"
 #include "reports/SelectReportWin.h"

@@ -10,6 +10,7 @@
 #include "HardwareInterface.h"
 #include "MessageBoxes.h"
 #include "ResultVocabulary.h"
+#include "results/SaveQuestion.h"
 #include "Settings.h"
 #include "TemplateWin.h"
 #include "keyboard/virtualkeyboard.h"

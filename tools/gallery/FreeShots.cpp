@@ -11,7 +11,7 @@
 #include "DeviceStructs.h"
 #include "Settings.h"
 #include "TemplateWin.h"
-#include "database/TestLevel.h"
+#include "TestLevel.h"
 #include "results/ResultWinFree.h"
 
 #include <QJsonArray>

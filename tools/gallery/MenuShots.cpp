@@ -14,7 +14,7 @@
 #include "Settings.h"
 #include "TemplateWin.h"
 #include "TestsMenuWin.h"
-#include "database/DatabaseScreens.h"
+#include "DatabaseScreens.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

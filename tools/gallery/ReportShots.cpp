@@ -7,7 +7,7 @@
 
 #include "Settings.h"
 #include "TemplateWin.h"
-#include "reports/ReportText.h"
+#include "ReportText.h"
 #include "reports/ReportWin.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "Constants.h"
 #include "DeviceStructs.h"
 #include "TemplateWin.h"
-#include "database/TestLevel.h"
+#include "TestLevel.h"
 #include "results/ResultWin_Measurement.h"
 
 #include <QCoreApplication>

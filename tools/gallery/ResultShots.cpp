@@ -12,7 +12,7 @@
 #include "DeviceStructs.h"
 #include "Settings.h"
 #include "TemplateWin.h"
-#include "database/TestLevel.h"
+#include "TestLevel.h"
 #include "results/ResultWin_Measurement.h"
 #include "results/SaveMeasurementParamsWin.h"
 

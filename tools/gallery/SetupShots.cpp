@@ -6,8 +6,8 @@
 
 #include "Settings.h"
 #include "TemplateWin.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 #include "setup/SetupWin_Bushing.h"
 #include "setup/SetupWin_Free.h"
 #include "setup/SetupWin_Temp.h"

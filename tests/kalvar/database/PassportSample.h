@@ -4,7 +4,7 @@
 // on-load tap changer on HV (+-9 x 1.78 %) and an off-circuit one on MV
 // (+-2 x 2.5 %). Every value fits the editor's fields exactly.
 
-#include "database/ObjectParams.h"
+#include "ObjectParams.h"
 
 inline TObjectParams Tdtn25000Passport()
 {

@@ -1,10 +1,10 @@
 #include "SampleDatabase.h"
 
-#include "database/DatabaseLevel.h"
+#include "DatabaseLevel.h"
 #include "database/DatabaseModel.h"
-#include "database/MeasurementLevel.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "MeasurementLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 
 #include <QAbstractItemModelTester>
 #include <QPixmap>

@@ -1,12 +1,12 @@
 #include "SampleDatabase.h"
 
 #include "FileDialog.h"
-#include "database/DatabaseArchive.h"
-#include "database/DatabaseLevel.h"
+#include "DatabaseArchive.h"
+#include "DatabaseLevel.h"
 #include "database/DatabaseModel.h"
 #include "database/DatabaseWin.h"
-#include "database/MeasurementLevel.h"
-#include "database/ObjectLevel.h"
+#include "MeasurementLevel.h"
+#include "ObjectLevel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

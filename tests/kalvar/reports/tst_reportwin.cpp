@@ -1,4 +1,4 @@
-#include "../database/DatabaseFixture.h"
+#include "DatabaseFixture.h"
 
 #include "MessageBoxWatcher.h"
 #include "ReportSample.h"
@@ -8,8 +8,8 @@
 #include "ReportHead.h"
 #include "Settings.h"
 #include "TemplateWin.h"
-#include "database/TestLevel.h"
-#include "reports/ReportText.h"
+#include "TestLevel.h"
+#include "ReportText.h"
 #include "reports/ReportWin.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "Constants.h"
 #include "Settings.h"
 #include "TemplateWin.h"
-#include "database/ComplexReportLevel.h"
-#include "database/DatabaseScreens.h"
+#include "ComplexReportLevel.h"
+#include "DatabaseScreens.h"
 #include "reports/SelectReportWin.h"
 
 #include <QHeaderView>

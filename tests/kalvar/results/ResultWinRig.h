@@ -3,13 +3,13 @@
 // A result window in its host frame over a real database folder and a
 // simulated board, and a script for the frames it opens modally.
 
-#include "../database/DatabaseFixture.h"
+#include "DatabaseFixture.h"
 #include "LinkRig.h"
 #include "MessageBoxWatcher.h"
 #include "TemplateWin.h"
-#include "database/MeasurementLevel.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "MeasurementLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 #include "results/ResultWinFree.h"
 #include "results/ResultWin_Measurement.h"
 #include "results/SaveMeasurementParamsWin.h"

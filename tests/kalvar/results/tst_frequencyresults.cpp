@@ -8,8 +8,8 @@
 #include "Settings.h"
 #include "GridTable/GridTableHeaderView.h"
 #include "GridTable/GridTableView.h"
-#include "reports/ReportText.h"
-#include "results/FrequencyResults.h"
+#include "ReportText.h"
+#include "FrequencyResults.h"
 
 #include "ResultRows.h"
 

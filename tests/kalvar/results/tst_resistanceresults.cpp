@@ -8,10 +8,10 @@
 #include "DeviceStructs.h"
 #include "MeasurementSettings.h"
 #include "Settings.h"
-#include "reports/ReportText.h"
+#include "ReportText.h"
 #include "results/Chart.h"
 #include "results/ProgressWidget.h"
-#include "results/ResistanceResults.h"
+#include "ResistanceResults.h"
 #include "GridTable/GridTableHeaderView.h"
 #include "GridTable/GridTableView.h"
 

@@ -5,7 +5,7 @@
 #include "ResultWinRig.h"
 
 #include "ResultVocabulary.h"
-#include "reports/ReportText.h"
+#include "ReportText.h"
 #include "reports/ReportWin.h"
 #include "results/Chart.h"
 #include "results/ResultWinFree.h"

@@ -1,4 +1,4 @@
-#include "../database/DatabaseFixture.h"
+#include "DatabaseFixture.h"
 #include "MessageBoxWatcher.h"
 #include "SetupFixture.h"
 #include "database/DatabaseWin.h"

@@ -1,5 +1,5 @@
 #include "../MenuTestSupport.h"
-#include "../database/DatabaseFixture.h"
+#include "DatabaseFixture.h"
 #include "TestsMenuWin.h"
 #include "setup/SetupScreens.h"
 #include "setup/SetupWin_Bushing.h"

@@ -1,11 +1,7 @@
 #include "ResultVocabulary.h"
 
-#include "MessageBoxes.h"
 #include "Settings.h"
 
-#include <QAbstractButton>
-#include <QKeySequence>
-#include <QMessageBox>
 #include <QStringList>
 
 QString MeasurementStateText(int state)
@@ -196,27 +192,4 @@ QString SchemeFileName(int scheme)
 QString TgColumnTitle()
 {
     return UserSettings.ShowTgPercent ? QStringLiteral("tg δ, %") : QStringLiteral("tg δ");
-}
-
-int AskSaveQuestion(QWidget* parent, const QString& title, const QString& text)
-{
-    Q_UNUSED(parent);
-    QMessageBox box(QMessageBox::Question, title, text,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    StyleMessageBox(box);
-
-    const QSize buttonSize(200, 64);
-    QAbstractButton* save = box.button(QMessageBox::Yes);
-    StyleMessageBoxButton(save, QStringLiteral("Сохранить"), QStringLiteral(":/icons/onebit_save_file.png"),
-                          buttonSize);
-    save->setShortcut(QKeySequence(QKeySequence::Save));
-    StyleMessageBoxButton(box.button(QMessageBox::No), QStringLiteral("Не сохранять"),
-                          QStringLiteral(":/icons/onebit_trash.png"), buttonSize);
-    QAbstractButton* cancel = box.button(QMessageBox::Cancel);
-    StyleMessageBoxButton(cancel, QStringLiteral("Отмена"), QStringLiteral(":/icons/onebit_33_cancel.png"),
-                          buttonSize);
-    cancel->setShortcut(QKeySequence(QKeySequence::Cancel));
-    box.setEscapeButton(cancel);
-
-    return ExecMessageBox(box);
 }

@@ -14,4 +14,4 @@ inline const QString ReportProductLogoName = QStringLiteral("kalvar.png");
 inline const QString ReportProductLogoResource = QStringLiteral(":/images/kalvar_logo.png");
 
 // The buffers and operations of the report being built.
-#include "reports/ReportText.h"
+#include "ReportText.h"

@@ -6,9 +6,10 @@
 #include "MessageBoxWatcher.h"
 #include "ReportHead.h"
 #include "Settings.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
-#include "reports/ReportText.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
+#include "ReportText.h"
+#include "LevelReport.h"
 
 #include <QStandardItemModel>
 #include <QtTest>
@@ -59,6 +60,7 @@ private slots:
 
     void mismatchedListsShowAnErrorAndAddNothing()
     {
+        ReportBuildErrorHook = ShowReportBuildError; // as the program sets it
         TMessageBoxWatcher boxes;
         AddReportCells(ReportTable, {"a", "b"}, {0}, true);
         AddReportHeader(ReportTable, {"a"}, {1, 2});

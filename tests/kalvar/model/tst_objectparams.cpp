@@ -1,4 +1,4 @@
-#include "database/ObjectParams.h"
+#include "ObjectParams.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include "DeviceStructs.h"
 #include "MeasurementSettings.h"
-#include "reports/ReportText.h"
+#include "ReportText.h"
 #include "Settings.h"
 
 #include <algorithm>

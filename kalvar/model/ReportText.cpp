@@ -1,17 +1,12 @@
 #include "ReportText.h"
 
 #include "MeasurementSettings.h"
-#include "MessageBoxes.h"
 #include "ResultVocabulary.h"
 #include "Settings.h"
-#include "database/DBLevel.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
 #include "DeviceStructs.h"
 
 #include <QAbstractItemModel>
 #include <QLocale>
-#include <QMessageBox>
 
 QString ReportText;
 QString ReportData;
@@ -21,6 +16,7 @@ QString ReportHtml;
 TTestLevel* ReportTest = nullptr;
 TMeasurementResultsAddStruct* ReportAddResults = nullptr;
 const QString ReportDataMarker = QStringLiteral("<!--{DATA}-->");
+void (*ReportBuildErrorHook)() = nullptr;
 
 namespace {
 
@@ -107,8 +103,10 @@ QString CellTemplate(int code)
 
 void ReportBuildError()
 {
-    ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"), QStringLiteral("Ошибка формирования отчета"),
-                   QStringLiteral("OK"));
+    if (ReportBuildErrorHook)
+        ReportBuildErrorHook();
+    else
+        qWarning("Report: cell lists of different length");
 }
 
 QString Threshold(double value)
@@ -263,26 +261,4 @@ void ReportHeaderText(const QString& methodName, const QString& plantName, const
     else
         ReportText = pattern.arg(method, ReportEscape(plantName), ReportEscape(objectText), date, air, tank, voltage);
     ReportText = ReportStripped(ReportText);
-}
-
-void ReportHeader(TObjectLevel* object, TTestLevel* test, TMeasurementResultsAddStruct* additions, bool free,
-                  bool complexSection)
-{
-    ReportAddResults = additions;
-    ReportTest = test;
-
-    QString plant;
-    QString objectText;
-    if (object) {
-        const QStringList parts = object->DisplayPath().split(TDBLevel::PathSeparator);
-        if (parts.size() >= 2)
-            plant = parts[parts.size() - 2];
-        objectText = object->Name() + QStringLiteral(", ") + object->Brand;
-        if (!object->FactoryNumber.isEmpty())
-            objectText += QStringLiteral(", №") + object->FactoryNumber;
-    }
-    const int kind = test ? (free ? test->TestModeFree : test->TestMode) : 0;
-    const TMeasurementResultsAddStruct none;
-    ReportHeaderText(MethodText(kind), plant, objectText, additions ? *additions : none, test ? test->TestV : 0, free,
-                     complexSection);
 }

@@ -6,8 +6,8 @@
 #include "MessageBoxWatcher.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
-#include "database/DatabaseLevel.h"
-#include "database/DatabaseScreens.h"
+#include "DatabaseLevel.h"
+#include "DatabaseScreens.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "Settings.h"
-#include "results/TempReduction.h"
+#include "TempReduction.h"
 
 #include <QtTest>
 

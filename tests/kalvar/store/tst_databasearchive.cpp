@@ -1,8 +1,8 @@
 #include "CraftedZip.h"
 #include "SampleDatabase.h"
 
-#include "database/DatabaseArchive.h"
-#include "database/DatabaseLevel.h"
+#include "DatabaseArchive.h"
+#include "DatabaseLevel.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -7,9 +7,9 @@
 #include "DeviceStructs.h"
 #include "MeasurementSettings.h"
 #include "Settings.h"
-#include "database/ObjectParams.h"
-#include "reports/ReportText.h"
-#include "results/Judging.h"
+#include "ObjectParams.h"
+#include "ReportText.h"
+#include "Judging.h"
 
 #include "ResultRows.h"
 

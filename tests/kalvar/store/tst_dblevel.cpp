@@ -1,6 +1,6 @@
 #include "DatabaseFixture.h"
 
-#include "database/DBLevel.h"
+#include "DBLevel.h"
 
 #include <QDir>
 #include <QFile>

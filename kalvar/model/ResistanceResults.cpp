@@ -4,7 +4,7 @@
 #include "DeviceStructs.h"
 #include "MeasurementSettings.h"
 #include "Settings.h"
-#include "reports/ReportText.h"
+#include "ReportText.h"
 
 #include <QStringList>
 

@@ -3,8 +3,6 @@
 #include <QDateTime>
 #include <QString>
 
-class QWidget;
-
 // Texts and names shared by the result windows, their reports, the setup
 // panels, the database and the device status dialog.
 
@@ -36,7 +34,3 @@ QString SchemeFileName(int scheme);
 
 // Number of connection schemes with a picture.
 constexpr int SchemeCount = 54;
-
-// "Сохранить" / "Не сохранять" / "Отмена": returns QMessageBox::Yes, No or
-// Cancel, or 0 when the box was closed from outside. parent is not used.
-int AskSaveQuestion(QWidget* parent, const QString& title, const QString& text);

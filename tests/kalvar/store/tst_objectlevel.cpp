@@ -1,8 +1,8 @@
 #include "DatabaseFixture.h"
 
-#include "database/MeasurementLevel.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "MeasurementLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 #include "DatabaseFixture.h"
 
-#include "database/ComplexReportLevel.h"
-#include "database/MeasurementLevel.h"
-#include "database/ObjectLevel.h"
-#include "database/TestLevel.h"
+#include "ComplexReportLevel.h"
+#include "MeasurementLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
 
 #include <QtTest>
 

@@ -5,7 +5,6 @@
 #include <QStringList>
 
 class QAbstractItemModel;
-class TObjectLevel;
 class TTestLevel;
 class TMeasurementSettingsStruct;
 class TMeasurementResultsAddStruct;
@@ -28,6 +27,10 @@ extern const QString ReportDataMarker;
 // The src attribute of a report picture, as AddReportPicture writes it
 // (operator text, escaped, holds no quote).
 QString ReportPictureSource(const QString& imageName);
+
+// Called when a report row is built from lists of different length; the
+// program sets it to its error box at start, unset it only warns.
+extern void (*ReportBuildErrorHook)();
 
 // Colour codes of report cells: 0 not judged, 1 within the norm,
 // 2 warning, 3 outside the norm.
@@ -53,8 +56,8 @@ void AddReportParagraph(const QString& text);
 // Replaces target with the opening of a bordered table under a title.
 void BeginReportTable(QString& target, const QString& title);
 // One row, a cell per text coloured by its code (a code outside 0..3
-// leaves that cell out); lists of different length show an error box and
-// add nothing. close ends the table.
+// leaves that cell out); lists of different length call
+// ReportBuildErrorHook and add nothing. close ends the table.
 void AddReportCells(QString& target, const QStringList& texts, const QList<int>& codes, bool close);
 void AddReportList(QString& target, const QStringList& texts, bool close);
 // One header row of <th> cells with their column spans.
@@ -67,14 +70,9 @@ void AddReportDarNorm(const TMeasurementSettingsStruct& settings);
 void AddReportPiNorm(const TMeasurementSettingsStruct& settings);
 
 // Replaces ReportText with the title and the open conditions table (date,
-// air and tank temperatures, test voltage) and sets ReportTest and
-// ReportAddResults. free: the free measurement's templates and method of
-// "TestModeFree"; complexSection: a section of a complex report (no plant
-// and object lines).
-void ReportHeader(TObjectLevel* object, TTestLevel* test, TMeasurementResultsAddStruct* additions, bool free,
-                  bool complexSection);
-
-// The same from plain values (plantName and objectText unescaped).
+// air and tank temperatures, test voltage). free: the template and method
+// of the free measurement; complexSection: a section of a complex report (no
+// plant and object lines). plantName and objectText unescaped.
 void ReportHeaderText(const QString& methodName, const QString& plantName, const QString& objectText,
                       const TMeasurementResultsAddStruct& additions, int testVoltage, bool free,
                       bool complexSection);

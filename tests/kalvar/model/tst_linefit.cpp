@@ -1,5 +1,5 @@
-#include "results/Judging.h"
-#include "results/LineFit.h"
+#include "Judging.h"
+#include "LineFit.h"
 
 #include <QtTest>
 

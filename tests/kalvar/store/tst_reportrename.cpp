@@ -1,8 +1,8 @@
 #include "DatabaseFixture.h"
 
-#include "database/ComplexReportLevel.h"
-#include "database/MeasurementLevel.h"
-#include "database/TestLevel.h"
+#include "ComplexReportLevel.h"
+#include "MeasurementLevel.h"
+#include "TestLevel.h"
 
 #include <QtTest>
 

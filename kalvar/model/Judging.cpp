@@ -3,8 +3,8 @@
 #include "DeviceStructs.h"
 #include "MeasurementSettings.h"
 #include "Settings.h"
-#include "database/ObjectParams.h"
-#include "reports/ReportText.h"
+#include "ObjectParams.h"
+#include "ReportText.h"
 
 #include <QStringList>
 
