@@ -185,6 +185,9 @@ void TReportWin::SetupForm()
     textBrowser->setAutoFormatting(QTextEdit::AutoNone);
     // The page follows the window's width: no sideways scrolling over a page that fits.
     textBrowser->setLineWrapMode(QTextEdit::WidgetWidth);
+    // The text wraps at the window; a picture a few pixels wider than the
+    // view is not worth a sideways scroll bar.
+    textBrowser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     textBrowser->setOverwriteMode(false);
     textBrowser->setAcceptRichText(true);
     textBrowser->setHtml(QString());

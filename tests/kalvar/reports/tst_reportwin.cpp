@@ -21,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <functional>
@@ -165,8 +166,10 @@ private slots:
         QWidget* parent = nullptr;
         bool waitClosed = false;
         QStringList enabled;
+        bool sideways = true;
         TReportDriver driver([&](TTemplateWin* frame, TReportWin* report) {
             parent = frame->parentWidget();
+            sideways = report->textBrowser->horizontalScrollBar()->isVisible();
             waitClosed = ActiveWaitMessage.isNull();
             for (const char* name : {"scheme.png", "chart0.png", "chart1.png", "norvex.png", "kalvar.png"}) {
                 const QVariant image = report->textBrowser->document()->resource(QTextDocument::ImageResource, QUrl(name));
@@ -184,6 +187,7 @@ private slots:
         QVERIFY(waitClosed);
         QCOMPARE(resources, (QStringList{"scheme.png", "chart0.png", "chart1.png", "norvex.png", "kalvar.png"}));
         QCOMPARE(enabled, (QStringList{"10", "19"}));
+        QVERIFY(!sideways);
         QCOMPARE(document, ReportHtml);
         QVERIFY(document.startsWith("<!DOCTYPE html>"));
         QVERIFY(document.endsWith("</body></html>"));
