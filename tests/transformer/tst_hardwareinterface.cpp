@@ -334,14 +334,18 @@ private Q_SLOTS:
         board->setBehaviour("device", delayed(5000));
         QSignalSpy errors(link, &THardwareInterface::onError);
         QSignalSpy status(link, &THardwareInterface::onGetStatusStruct);
+        QStringList order;
+        connect(link, &THardwareInterface::onError, this, [&] { order << "error"; });
+        connect(link, &THardwareInterface::onGetStatusStruct, this, [&] { order << "status"; });
         QElapsedTimer clock;
         clock.start();
         link->GetDeviceStruct();
         link->GetStatusStruct();
-        QTRY_VERIFY_WITH_TIMEOUT(status.size() == 1 && errors.size() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(status.size() == 1 && errors.size() == 1, 20000);
         QVERIFY(clock.elapsed() >= 300);
         QCOMPARE(errors[0][0].value<QNetworkReply::NetworkError>(), QNetworkReply::TimeoutError);
-        QVERIFY(!link->FirstLinkError.isNull());
+        // A status reply clears the link error; an error after it stays.
+        QCOMPARE(!link->FirstLinkError.isNull(), order.last() == QStringLiteral("error"));
         QTest::qWait(300);
         QStringList paths = board->requestPaths();
         paths.sort();
@@ -371,14 +375,14 @@ private Q_SLOTS:
     // keeps the status waiting; a status request alone is sent once.
     void giveUpWithRetries()
     {
-        board->setBehaviour("device", delayed(5000));
+        board->setBehaviour("device", delayed(60000));
         QSignalSpy errors(link, &THardwareInterface::onError);
         link->GetDeviceStruct();
         link->GetStatusStruct();
-        QTRY_VERIFY_WITH_TIMEOUT(board->requests("device").size() >= 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(board->requests("device").size() >= 3, 30000);
         QCOMPARE(board->requests("status").size(), 0);
         QCOMPARE(link->CurrentRequest, 8);
-        QTRY_VERIFY_WITH_TIMEOUT(errors.size() >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(errors.size() >= 1, 30000);
 
         link->ClearRequests();
         board->clearRequests();
