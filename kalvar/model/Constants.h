@@ -34,6 +34,57 @@ enum TTest : int {
     ttUserLast = 264,
 };
 
+constexpr bool IsUserTest(int kind)
+{
+    return kind == ttUser || (kind >= ttUserFirst && kind <= ttUserLast);
+}
+
+// Bushings: 30..37, 44, 45.
+constexpr bool IsBushingTest(int kind)
+{
+    return (kind >= ttFreqFix && kind <= ttFreqC) || kind == ttR60 || kind == ttR600;
+}
+
+// Transformer windings: 47..50.
+constexpr bool IsWindingTest(int kind)
+{
+    return kind >= ttFreqFixTr && kind <= ttR600Tr;
+}
+
+constexpr bool IsFreeTest(int kind)
+{
+    return kind == ttFree;
+}
+
+// tg and capacitance at one frequency, bushings or windings.
+constexpr bool IsFixedFreqTest(int kind)
+{
+    return (kind >= ttFreqFix && kind <= ttFreqFixC) || kind == ttFreqFixTr;
+}
+
+// tg over a frequency range, bushings or windings.
+constexpr bool IsSweepTest(int kind)
+{
+    return (kind >= ttFreq && kind <= ttFreqC) || kind == ttFreqTr;
+}
+
+// Insulation resistance R60 or R600, bushings or windings.
+constexpr bool IsResistanceTest(int kind)
+{
+    return kind == ttR60 || kind == ttR600 || kind == ttR60Tr || kind == ttR600Tr;
+}
+
+// Kind of the temperature-reduction tables a test kind uses ("Type" of
+// a table): 1 winding tg, 2 winding resistance, 0 bushings and the rest.
+constexpr int AdjTypeOfTest(int kind)
+{
+    if (kind == ttFreqFixTr || kind == ttFreqTr)
+        return 1;
+    if (kind == ttR60Tr || kind == ttR600Tr)
+        return 2;
+    return 0;
+}
+
 // Run state: 0..3 from the board, 10..12 shown by the result windows only.
 enum TState : int {
     tsStopped = 0,

@@ -16,12 +16,12 @@ namespace {
 
 bool IsFixedFrequencyTest(int mode)
 {
-    return mode >= TDevice::ttFreqFix && mode <= TDevice::ttFreqFixC;
+    return TDevice::IsBushingTest(mode) && TDevice::IsFixedFreqTest(mode);
 }
 
 bool IsFrequencySweepTest(int mode)
 {
-    return mode >= TDevice::ttFreq && mode <= TDevice::ttFreqC;
+    return TDevice::IsBushingTest(mode) && TDevice::IsSweepTest(mode);
 }
 
 // The board runs winding and free tests as the bushing kind that the
@@ -29,7 +29,7 @@ bool IsFrequencySweepTest(int mode)
 int BoardKind(const TMeasurementSettingsStruct& settings)
 {
     const int mode = settings.TestMode;
-    if ((mode >= TDevice::ttFreqFixTr && mode <= TDevice::ttR600Tr) || mode == TDevice::ttFree)
+    if (TDevice::IsWindingTest(mode) || TDevice::IsFreeTest(mode))
         return settings.TestModeFree;
     return mode;
 }

@@ -1,5 +1,6 @@
 #include "ResultVocabulary.h"
 
+#include "Constants.h"
 #include "Settings.h"
 
 #include <QStringList>
@@ -65,16 +66,13 @@ QString DeviceErrorsText(int errors)
 
 int MethodGroup(int testMode)
 {
-    switch (testMode) {
-    case 30: case 31: case 32: case 33: case 47:
+    if (TDevice::IsFixedFreqTest(testMode))
         return 1;
-    case 34: case 35: case 36: case 37: case 48:
+    if (TDevice::IsSweepTest(testMode))
         return 2;
-    case 44: case 45: case 49: case 50:
+    if (TDevice::IsResistanceTest(testMode))
         return 3;
-    default:
-        return 0;
-    }
+    return 0;
 }
 
 QString MethodText(int testMode)
@@ -85,7 +83,7 @@ QString MethodText(int testMode)
     case 3: return QStringLiteral("Сопротивление и оценка изоляции");
     default: break;
     }
-    if (testMode == 52)
+    if (TDevice::IsFreeTest(testMode))
         return QStringLiteral("Свободное измерение");
     return QStringLiteral("Неизвестный метод");
 }
@@ -93,24 +91,24 @@ QString MethodText(int testMode)
 QString MeasurementFileTag(int testMode)
 {
     switch (testMode) {
-    case 30: return QStringLiteral("freqfix");
-    case 31: return QStringLiteral("freqfixa");
-    case 32: return QStringLiteral("freqfixb");
-    case 33: return QStringLiteral("freqfixc");
-    case 34: return QStringLiteral("freq");
-    case 35: return QStringLiteral("freqa");
-    case 36: return QStringLiteral("freqb");
-    case 37: return QStringLiteral("freqc");
-    case 44: return QStringLiteral("r60");
-    case 45: return QStringLiteral("r600");
-    case 47: return QStringLiteral("freqfixtr");
-    case 48: return QStringLiteral("freqtr");
-    case 49: return QStringLiteral("r60tr");
-    case 50: return QStringLiteral("r600tr");
-    case 52: return QStringLiteral("free");
+    case TDevice::ttFreqFix: return QStringLiteral("freqfix");
+    case TDevice::ttFreqFixA: return QStringLiteral("freqfixa");
+    case TDevice::ttFreqFixB: return QStringLiteral("freqfixb");
+    case TDevice::ttFreqFixC: return QStringLiteral("freqfixc");
+    case TDevice::ttFreq: return QStringLiteral("freq");
+    case TDevice::ttFreqA: return QStringLiteral("freqa");
+    case TDevice::ttFreqB: return QStringLiteral("freqb");
+    case TDevice::ttFreqC: return QStringLiteral("freqc");
+    case TDevice::ttR60: return QStringLiteral("r60");
+    case TDevice::ttR600: return QStringLiteral("r600");
+    case TDevice::ttFreqFixTr: return QStringLiteral("freqfixtr");
+    case TDevice::ttFreqTr: return QStringLiteral("freqtr");
+    case TDevice::ttR60Tr: return QStringLiteral("r60tr");
+    case TDevice::ttR600Tr: return QStringLiteral("r600tr");
+    case TDevice::ttFree: return QStringLiteral("free");
     default: break;
     }
-    if (testMode == 21 || (testMode >= 256 && testMode <= 264))
+    if (TDevice::IsUserTest(testMode))
         return QStringLiteral("user");
     return QStringLiteral("unknown");
 }

@@ -284,7 +284,7 @@ int TAdjSettingsStruct::IndexOf(const QString& name) const
 
 QStringList TAdjSettingsStruct::GetNames(int testKind)
 {
-    CurrentType = AdjTypeOfTestMode(testKind);
+    CurrentType = TDevice::AdjTypeOfTest(testKind);
     QStringList names;
     for (const TAdjStruct& table : std::as_const(Adjs)) {
         if (table.Type == CurrentType)
@@ -304,15 +304,6 @@ void TAdjSettingsStruct::RemoveAdj(const QString& name)
     const int index = IndexOf(name);
     if (index >= 0)
         Adjs.removeAt(index);
-}
-
-int AdjTypeOfTestMode(int testKind)
-{
-    switch (testKind) {
-    case 47: case 48: return 1;
-    case 49: case 50: return 2;
-    default: return 0;
-    }
 }
 
 QString TAdjSettingsStruct::AdjSettingsPath() const

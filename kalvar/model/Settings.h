@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Constants.h"
 #include "MeasurementSettings.h"
 #include "SavedJSONParameters.h"
 
@@ -150,9 +151,11 @@ public:
     QString AdjSettingsPath() const;
 };
 
-// Kind of correction table of a test kind: 1 for the winding tg kinds 47
-// and 48, 2 for the winding resistance kinds 49 and 50, 0 for all others.
-int AdjTypeOfTestMode(int testKind);
+// Former name of TDevice::AdjTypeOfTest, kept until its last caller moves.
+inline int AdjTypeOfTestMode(int testKind)
+{
+    return TDevice::AdjTypeOfTest(testKind);
+}
 
 extern TAppConfigStruct AppConfig;
 extern TUserSettingsStruct UserSettings;

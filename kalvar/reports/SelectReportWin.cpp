@@ -114,14 +114,14 @@ bool TSelectReportWin::IsMethodCompatible(int kind, int rowCode)
         return kind >= ttFreq && kind <= ttFreqC;
     case ttR60:
     case ttR600:
-        return kind == ttR60 || kind == ttR600;
+        return IsBushingTest(kind) && IsResistanceTest(kind);
     case ttFreqFixTr:
         return (kind >= ttFreqFixA && kind <= ttFreqFixC) || kind == ttFreqFixTr;
     case ttFreqTr:
         return (kind >= ttFreqA && kind <= ttFreqC) || kind == ttFreqTr;
     case ttR60Tr:
     case ttR600Tr:
-        return kind == ttR60Tr || kind == ttR600Tr;
+        return IsWindingTest(kind) && IsResistanceTest(kind);
     default:
         return kind == rowCode;
     }
@@ -130,35 +130,20 @@ bool TSelectReportWin::IsMethodCompatible(int kind, int rowCode)
 QString ReportMethodTitle(int rowCode)
 {
     using namespace TDevice;
-    if ((rowCode >= ttFreqFix && rowCode <= ttFreqFixC) || rowCode == ttFreqFixTr)
+    if (IsFixedFreqTest(rowCode))
         return MethodTitleTg;
-    if ((rowCode >= ttFreq && rowCode <= ttFreqC) || rowCode == ttFreqTr)
+    if (IsSweepTest(rowCode))
         return MethodTitleTgFreq;
-    if (rowCode == ttR60 || rowCode == ttR600 || rowCode == ttR60Tr || rowCode == ttR600Tr)
+    if (IsResistanceTest(rowCode))
         return MethodTitleResistance;
-    if (rowCode == ttFree)
+    if (IsFreeTest(rowCode))
         return QStringLiteral("Свободное измерение");
     return QStringLiteral("Неизвестный метод");
 }
 
 QString ReportMethodIcon(int rowCode)
 {
-    using namespace TDevice;
-    if (rowCode >= ttFreqFix && rowCode <= ttFreqFixC)
-        return QStringLiteral("tree_tg");
-    if (rowCode >= ttFreq && rowCode <= ttFreqC)
-        return QStringLiteral("tree_tgp");
-    if (rowCode == ttR60 || rowCode == ttR600)
-        return QStringLiteral("tree_hm");
-    if (rowCode == ttFreqFixTr)
-        return QStringLiteral("tree_tg_w");
-    if (rowCode == ttFreqTr)
-        return QStringLiteral("tree_tgp_w");
-    if (rowCode == ttR60Tr || rowCode == ttR600Tr)
-        return QStringLiteral("tree_hm_w");
-    if (rowCode == ttFree)
-        return QStringLiteral("tree_user");
-    return QString();
+    return TreeIconOfTestMode(rowCode);
 }
 
 QString ReportMeasurementText(const TDBLevel* measurement)

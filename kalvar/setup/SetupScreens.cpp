@@ -1,5 +1,7 @@
 #include "SetupScreens.h"
 
+#include "Constants.h"
+
 #include "SetupWin_Bushing.h"
 #include "SetupWin_Free.h"
 #include "SetupWin_Transformer.h"
@@ -13,16 +15,13 @@
 
 TSetupMeasurementWinTemplate* TTestLevel::CreateSetupWin(QWidget* parent)
 {
-    switch (TestMode) {
-    case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37: case 44: case 45:
+    if (TDevice::IsBushingTest(TestMode))
         return new TSetupWin_Bushing(parent);
-    case 47: case 48: case 49: case 50:
+    if (TDevice::IsWindingTest(TestMode))
         return new TSetupWin_Transformer(parent);
-    case 52:
+    if (TDevice::IsFreeTest(TestMode))
         return new TSetupWin_Free(parent);
-    default:
-        return nullptr;
-    }
+    return nullptr;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "SetupWin_Bushing.h"
 
+#include "Constants.h"
 #include "ResultVocabulary.h"
 #include "Settings.h"
 #include "ShowSchemeWin.h"
@@ -278,20 +279,20 @@ void TSetupWin_Bushing::SetParams(TDBLevel* object, TMeasurementSettingsStruct* 
     frame_Split->hide();
 
     switch (s.TestMode) {
-    case 30: case 31: case 32: case 33:
+    case TDevice::ttFreqFix: case TDevice::ttFreqFixA: case TDevice::ttFreqFixB: case TDevice::ttFreqFixC:
         box_Freq->setValue(s.StartFreq);
         combo_Delta->setCurrentIndex(s.StepFreq > 2.5 ? 1 : 0);
         OnRadioFix(true);
         break;
-    case 34: case 35: case 36: case 37:
+    case TDevice::ttFreq: case TDevice::ttFreqA: case TDevice::ttFreqB: case TDevice::ttFreqC:
         FillSweepRange(s);
         OnRadioFreq(true);
         break;
-    case 44:
+    case TDevice::ttR60:
         radio_R60->setChecked(true);
         OnRadioDC(true);
         break;
-    case 45:
+    case TDevice::ttR600:
         radio_R600->setChecked(true);
         OnRadioDC(true);
         break;

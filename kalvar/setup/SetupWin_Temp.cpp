@@ -105,9 +105,9 @@ TSetupWin_Temp::TSetupWin_Temp(QWidget* parent, int testMode, int scheme, bool m
     // show it (or the empty state) explicitly once more in any case.
     onListSelectionChanged(listWidget->currentItem(), nullptr);
 
-    if (m_TestMode >= 47 && m_TestMode <= 50) {
+    if (TDevice::IsWindingTest(m_TestMode)) {
         tableWidget->horizontalHeaderItem(0)->setText(QStringLiteral("Разность Δt°C"));
-        label_Name->setText(m_TestMode >= 49
+        label_Name->setText(TDevice::IsResistanceTest(m_TestMode)
                                 ? QStringLiteral("Приведение по температуре сопротивления изоляции трансформатора")
                                 : QStringLiteral("Приведение по температуре tg δ изоляции трансформатора"));
     } else {
@@ -254,7 +254,7 @@ void TSetupWin_Temp::addToList()
     item->setSizeHint(QSize(0, 30));
     TAdjStruct table;
     table.Name = name;
-    table.Type = AdjTypeOfTestMode(m_TestMode);
+    table.Type = TDevice::AdjTypeOfTest(m_TestMode);
     AdjSettings.Adjs.append(table);
     listWidget->addItem(item);
     listWidget->setCurrentItem(item);

@@ -472,26 +472,20 @@ void TSetupWin_Transformer::SetParams(TDBLevel* object, TMeasurementSettingsStru
     ShowSchemeTable(s.IsMain, true);
 
     NameKind = s.TestMode;
-    switch (s.TestMode) {
-    case 30: case 31: case 32: case 33: case 47:
+    const int kind = s.TestMode;
+    if (TDevice::IsFixedFreqTest(kind)) {
         box_Freq->setValue(s.StartFreq);
         combo_Delta->setCurrentIndex(s.StepFreq > 2.5 ? 1 : 0);
         OnRadioFix(true);
-        break;
-    case 34: case 35: case 36: case 37: case 48:
+    } else if (TDevice::IsSweepTest(kind)) {
         FillSweepRange(s);
         OnRadioFreq(true);
-        break;
-    case 44: case 49:
+    } else if (kind == TDevice::ttR60 || kind == TDevice::ttR60Tr) {
         radio_R60->setChecked(true);
         OnRadioDC(true);
-        break;
-    case 45: case 50:
+    } else if (kind == TDevice::ttR600 || kind == TDevice::ttR600Tr) {
         radio_R600->setChecked(true);
         OnRadioDC(true);
-        break;
-    default:
-        break;
     }
     FillFrequencyList(s);
     if (!IsNewTest)

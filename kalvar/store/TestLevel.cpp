@@ -20,11 +20,6 @@
 
 namespace {
 
-bool IsUserKind(int testKind)
-{
-    return testKind == TDevice::ttUser || (testKind >= TDevice::ttUserFirst && testKind <= TDevice::ttUserLast);
-}
-
 // Test kind of a file-name tag; 0 for "unknown" (the file's own kind
 // stands), -1 for anything that is no tag.
 int KindOfTag(const QString& tag)
@@ -56,16 +51,16 @@ bool ReadJsonFile(const QString& path, QJsonObject& object)
 
 QString TreeIconOfTestMode(int testKind)
 {
-    switch (testKind) {
-    case 30: case 31: case 32: case 33: return QStringLiteral("tree_tg");
-    case 34: case 35: case 36: case 37: return QStringLiteral("tree_tgp");
-    case 44: case 45: return QStringLiteral("tree_hm");
-    case 47: return QStringLiteral("tree_tg_w");
-    case 48: return QStringLiteral("tree_tgp_w");
-    case 49: case 50: return QStringLiteral("tree_hm_w");
-    case 52: return QStringLiteral("tree_user");
-    default: return QString();
-    }
+    const bool winding = TDevice::IsWindingTest(testKind);
+    if (TDevice::IsFixedFreqTest(testKind))
+        return winding ? QStringLiteral("tree_tg_w") : QStringLiteral("tree_tg");
+    if (TDevice::IsSweepTest(testKind))
+        return winding ? QStringLiteral("tree_tgp_w") : QStringLiteral("tree_tgp");
+    if (TDevice::IsResistanceTest(testKind))
+        return winding ? QStringLiteral("tree_hm_w") : QStringLiteral("tree_hm");
+    if (TDevice::IsFreeTest(testKind))
+        return QStringLiteral("tree_user");
+    return QString();
 }
 
 // ---------------------------------------------------------------- base
@@ -182,7 +177,7 @@ void TTestLevelBase::LoadChildren()
         const bool read = ReadJsonFile(JoinPath(Path(), file), content);
         auto* measurement = new TMeasurementLevel(this, file, read ? &content : nullptr);
         if (kind == TDevice::ttUser) {
-            if (!IsUserKind(measurement->TestMode))
+            if (!TDevice::IsUserTest(measurement->TestMode))
                 measurement->TestMode = TDevice::ttUser;
         } else if (kind != 0) {
             measurement->TestMode = kind;

@@ -9,6 +9,7 @@
 #include "DatabaseFixture.h"
 #include "BoardSimulator.h"
 
+#include "Constants.h"
 #include "ResultVocabulary.h"
 #include "MeasurementLevel.h"
 #include "TestLevel.h"
@@ -45,11 +46,11 @@ inline QDateTime At(int day, int hour, int minute)
 inline QJsonObject Settings(int testMode, int testModeFree, int windings, int scheme, const QJsonArray& phases)
 {
     // One frequency: 50 Hz with its tolerance; a range: 20..200 Hz.
-    const bool fixed = (testMode >= 30 && testMode <= 33) || testMode == 47;
+    const bool fixed = TDevice::IsFixedFreqTest(testMode);
     return QJsonObject {
         {"MEAS", QJsonObject {{"TestMode", testMode}, {"StartFreq", fixed ? 50.0 : 20.0}, {"StopFreq", 200.0},
                               {"StepFreq", fixed ? 0.5 : 20.0},
-                              {"TestV", testMode == 45 || testModeFree == 44 ? 2500 : 10000}}},
+                              {"TestV", testMode == TDevice::ttR600 || testModeFree == TDevice::ttR60 ? 2500 : 10000}}},
         {"PARAM", QJsonObject {{"NormIndex", 1}, {"Phase", phases}, {"TestModeFree", testModeFree},
                                {"Windings", windings}, {"Scheme", scheme}, {"IsMain", true},
                                {"BaseTgH", QJsonArray {0.4, 0.4, 0.4}}, {"BaseCapH", QJsonArray {300.0, 300.0, 300.0}},

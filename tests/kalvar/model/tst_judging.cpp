@@ -500,7 +500,7 @@ private slots:
         TCase c;
         c.settings.TestMode = kind;
         c.settings.NormIndex = normIndex;
-        if (kind == 47) {
+        if (kind == TDevice::ttFreqFixTr) {
             c.settings.Windings = -1;
             c.in.WindingCaption = QStringLiteral("ВН-Бак");
         }

@@ -60,7 +60,7 @@ QJsonArray Phases(int testMode)
 QJsonObject KindSettings(int testMode, int boardKind)
 {
     const int group = MethodGroup(testMode == TDevice::ttFree ? boardKind : testMode);
-    const bool winding = testMode >= TDevice::ttFreqFixTr && testMode <= TDevice::ttR600Tr;
+    const bool winding = TDevice::IsWindingTest(testMode);
     QJsonObject meas {{"TestMode", testMode}, {"TestV", group == 3 ? 2500 : 10000}};
     if (group == 2) {
         meas.insert("StartFreq", 20.0);

@@ -1,4 +1,5 @@
 #include "MessageBoxWatcher.h"
+#include "Constants.h"
 #include "SetupFixture.h"
 
 #include <QHeaderView>
@@ -30,9 +31,9 @@ private Q_SLOTS:
         QFETCH(int, phases);
         TSetupFixture<TSetupWin_Bushing> f(TPassport{0, 3, 0, 60.0});
         auto adjust = [&](TMeasurementSettingsStruct& s) {
-            s.StartFreq = kind >= 34 ? 20 : 75;
+            s.StartFreq = TDevice::IsFixedFreqTest(kind) ? 75 : 20;
             s.StopFreq = 500;
-            s.StepFreq = kind >= 34 ? 50 : 5;
+            s.StepFreq = TDevice::IsFixedFreqTest(kind) ? 5 : 50;
             s.TestV = 3000;
             s.MeasTime = 10;
             s.Windings = 1;
@@ -58,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(r.Windings, 1);
         QCOMPARE(r.MainFreq, 60.0);
         QCOMPARE(r.MeasTime, 10);
-        QCOMPARE(r.RIndex, kind >= 44 ? 2 : 1);
+        QCOMPARE(r.RIndex, TDevice::IsResistanceTest(kind) ? 2 : 1);
         QCOMPARE(r.NormIndex, 1);
         QCOMPARE(r.DK2, 7.0);
         QCOMPARE(r.RIsol, 1500.0);
@@ -72,9 +73,9 @@ private Q_SLOTS:
         QCOMPARE(r.Temp, TMeasurementSettingsStruct().Temp);
         QCOMPARE(r.TestModeFree, 0);
         QCOMPARE(r.TestV, 3000);
-        if (kind >= 44) {
+        if (TDevice::IsResistanceTest(kind)) {
             QCOMPARE(r.ActivePhase, phases);
-        } else if (kind >= 34) {
+        } else if (TDevice::IsSweepTest(kind)) {
             QCOMPARE(r.StartFreq, 20.0);
             QCOMPARE(r.StopFreq, 500.0);
             QCOMPARE(r.StepFreq, 50.0);

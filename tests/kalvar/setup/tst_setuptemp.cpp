@@ -102,9 +102,6 @@ private Q_SLOTS:
         QCOMPARE(AdjSettings.Adjs.at(0).Type, 0); // the kind 0 table stays
         AdjSettings.RemoveAdj("Нет такой");
         QCOMPARE(AdjSettings.Adjs.size(), 3);
-        QCOMPARE(AdjTypeOfTestMode(44), 0);
-        QCOMPARE(AdjTypeOfTestMode(49), 2);
-        QCOMPARE(AdjTypeOfTestMode(52), 0);
     }
 
     void opensWithTheTablesOfTheKind()

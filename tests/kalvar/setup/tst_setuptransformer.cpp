@@ -1,4 +1,5 @@
 #include "MessageBoxWatcher.h"
+#include "Constants.h"
 #include "SetupFixture.h"
 #include "setup/WindingSchemes.h"
 
@@ -281,9 +282,9 @@ private Q_SLOTS:
         f.setTest(kind, QStringLiteral("Обмотки СН"), [&](TMeasurementSettingsStruct& s) {
             s.IsMain = false;
             s.Side = 3;
-            s.StartFreq = kind == 48 ? 30 : 60;
+            s.StartFreq = TDevice::IsSweepTest(kind) ? 30 : 60;
             s.StopFreq = 450;
-            s.StepFreq = kind == 48 ? 100 : 2.5;
+            s.StepFreq = TDevice::IsSweepTest(kind) ? 100 : 2.5;
             s.TestV = 2000;
             s.MeasTime = 3;
             s.BaseTgH = {1.5, 0, 0};
@@ -308,21 +309,21 @@ private Q_SLOTS:
         QCOMPARE(r.NormIndex, 1);
         QCOMPARE(r.DK2, 12.0);
         switch (kind) {
-        case 47:
+        case TDevice::ttFreqFixTr:
             QCOMPARE(r.TestModeFree, 33);
             QCOMPARE(r.StartFreq, 60.0);
             QCOMPARE(r.StopFreq, 0.0);
             QCOMPARE(r.StepFreq, 2.5);
             QCOMPARE(r.RIndex, 1);
             break;
-        case 48:
+        case TDevice::ttFreqTr:
             QCOMPARE(r.TestModeFree, 37);
             QCOMPARE(r.StartFreq, 30.0);
             QCOMPARE(r.StopFreq, 450.0);
             QCOMPARE(r.StepFreq, 100.0);
             break;
         default:
-            QCOMPARE(r.TestModeFree, kind == 49 ? 44 : 45);
+            QCOMPARE(r.TestModeFree, kind == TDevice::ttR60Tr ? 44 : 45);
             QCOMPARE(r.ActivePhase, 4);
             QCOMPARE(r.RIndex, 2);
             break;

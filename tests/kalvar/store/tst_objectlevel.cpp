@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 
+#include "Constants.h"
 #include "MeasurementLevel.h"
 #include "ObjectLevel.h"
 #include "TestLevel.h"
@@ -308,7 +309,7 @@ private Q_SLOTS:
                     const std::function<bool(const TMeasurementSettingsStruct&, const QString&, const QString&)>&
                         accept) {
                     freshTests = freshTests && shownObject == object && test->Name().isEmpty()
-                        && test->Path().isEmpty() && test->TestMode == 30;
+                        && test->Path().isEmpty() && test->TestMode == TDevice::ttFreqFix;
                     ++panelRound;
                     TMeasurementSettingsStruct settings;
                     test->CopyTo(&settings);
