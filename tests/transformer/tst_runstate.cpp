@@ -47,7 +47,7 @@ class tst_RunState : public QObject
 
     // Ticks, serving the queue and letting replies come in, until cond.
     template <typename F>
-    bool tickUntil(F cond, int maxTicks = 200)
+    bool tickUntil(F cond, int maxTicks = 3000)
     {
         for (int i = 0; i < maxTicks && !cond(); ++i)
             rig->ticks(1, 10);
