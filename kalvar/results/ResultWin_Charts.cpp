@@ -3,7 +3,8 @@
 #include "Chart.h"
 #include "Constants.h"
 #include "ResultVocabulary.h"
-#include "ResultWinFree.h"
+#include "ChartData.h"
+#include "Judging.h"
 #include "Settings.h"
 #include "ObjectLevel.h"
 #include "setup/WindingSchemes.h"
@@ -17,35 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-struct TRange
-{
-    double low = 0.0;
-    double high = 0.0;
-    bool any = false;
-    void add(double v)
-    {
-        low = any ? std::min(low, v) : v;
-        high = any ? std::max(high, v) : v;
-        any = true;
-    }
-    // No point: 0..100; one value v: between 0 and v (0..100 for 0).
-    void apply(QValueAxis* axis) const
-    {
-        double from = low;
-        double to = high;
-        if (!any || (low == 0.0 && high == 0.0)) {
-            from = 0.0;
-            to = 100.0;
-        } else if (low == high) {
-            from = std::min(0.0, low);
-            to = std::max(0.0, low);
-        }
-        axis->setRange(from, to);
-        axis->setTickCount(7);
-        axis->applyNiceNumbers();
-    }
-};
 
 QValueAxis* MakeAxis(QChart* chart, Qt::Alignment alignment, const QString& title, const QFont& font)
 {
@@ -120,83 +92,59 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
     ChartAxes(ChartB, xB, yB);
     const TPassportSide side = Object ? PassportSide(*Object, Settings.Windings) : TPassportSide();
     // Under emulation the curve grows with the simulated run.
-    auto shown = [](int i, int n) {
-        if (!AppConfig.EmulateHardware)
-            return true;
-        return i <= (n + (ProgressTotal - ProgressTimeLeft) * n) / (ProgressTotal + 1);
-    };
-    TRange rangeA, rangeB, rangeX;
+    const TChartReveal reveal {AppConfig.EmulateHardware != 0, ProgressTotal, ProgressTimeLeft};
+    std::vector<double> valuesA;
+    std::vector<double> valuesB;
 
     if (group == 2) {
         xA->setTitleText(tr("Частота, Гц"));
         xB->setTitleText(tr("Частота, Гц"));
         yA->setTitleText(TgColumnTitle());
         yB->setTitleText(CapColumnTitle);
+        double lowX = 0.0;
+        double highX = 0.0;
+        bool anyX = false;
+        auto addX = [&](double f) {
+            lowX = anyX ? std::min(lowX, f) : f;
+            highX = anyX ? std::max(highX, f) : f;
+            anyX = true;
+        };
+        auto allZero = [](const std::vector<double>& values) {
+            return std::all_of(values.begin(), values.end(), [](double v) { return v == 0.0; });
+        };
+        const std::vector<double> planned = PlannedFrequencies(Settings);
         int k = 0;
         for (unsigned c : phases) {
             if (c >= 3)
                 continue;
             ++k;
-            const auto& channel = Results.Channel[c];
-            // A local list: planned points are drawn, never stored.
-            auto freq = channel[TMeasurementResultsStruct::RecFrequency].ValArr;
-            const auto& tg = channel[TMeasurementResultsStruct::RecTg].ValArr;
-            const auto& cap = channel[TMeasurementResultsStruct::RecCapacitance].ValArr;
-            const auto& volt = channel[TMeasurementResultsStruct::RecVoltage].ValArr;
-            // The planned frequencies stand in until measured ones arrive.
-            const std::vector<double> planned = PlannedFrequencies(Settings);
             if (Settings.FreqTableLen <= 0)
-                rangeX.add(Settings.StartFreq);
-            if (freq[0] <= 0.0)
-                for (std::size_t i = 0; i < planned.size() && i < freq.size(); ++i)
-                    freq[i] = planned[i];
+                addX(Settings.StartFreq);
             if (!planned.empty())
-                rangeX.add(*std::max_element(planned.begin(), planned.end()));
-            int n = 0;
-            while (n < int(freq.size()) && freq[std::size_t(n)] != 0.0)
-                ++n;
+                addX(*std::max_element(planned.begin(), planned.end()));
 
             QLineSeries* tgSeries = MakeSeries(::ChannelCaption(Settings.TestMode, side.Types, c), colors[c], font());
             QLineSeries* capSeries = MakeSeries(QString(), colors[c], font());
-            bool below50 = false;
-            bool at50 = false;
+            const std::vector<TSweepPoint> points = SweepPoints(
+                Results, c, Settings, [this](double tg) { return ReduceTemperature(tg); }, ClearingResults, reveal);
             int r = 0;
-            auto addPoint = [&](double f, double t, double C, double U, int index) {
-                if (ClearingResults) {
-                    t = 0.0;
-                    C = 0.0;
-                    U = 0.0;
-                }
-                rangeX.add(f);
-                rangeA.add(t);
-                rangeB.add(C);
-                if (shown(index, n)) {
-                    tgSeries->append(f, t);
-                    capSeries->append(f, C);
+            for (const TSweepPoint& p : points) {
+                addX(p.Frequency);
+                valuesA.push_back(p.Tg);
+                valuesB.push_back(p.Cap);
+                if (p.Shown) {
+                    tgSeries->append(p.Frequency, p.Tg);
+                    capSeries->append(p.Frequency, p.Cap);
                     MarkPoint(tgSeries, tgSeries->count() - 1);
                     MarkPoint(capSeries, capSeries->count() - 1);
-                    if (C != 0.0 || t != 0.0 || U > 0.0) {
-                        SetSeriesCell(r, 0, 1, f);
-                        SetSeriesCell(r, 1, 1, U);
-                        SetSeriesCell(r, 2 * k, percent ? 3 : 5, t);
-                        SetSeriesCell(r, 2 * k + 1, 2, C);
+                    if (p.Cap != 0.0 || p.Tg != 0.0 || p.Voltage > 0.0) {
+                        SetSeriesCell(r, 0, 1, p.Frequency);
+                        SetSeriesCell(r, 1, 1, p.Voltage);
+                        SetSeriesCell(r, 2 * k, percent ? 3 : 5, p.Tg);
+                        SetSeriesCell(r, 2 * k + 1, 2, p.Cap);
                     }
                 }
                 ++r;
-            };
-            for (int i = 0; i < n; ++i) {
-                const double f = freq[std::size_t(i)];
-                if (f == 50.0)
-                    at50 = true;
-                if (f > 50.0 && below50 && !at50) {
-                    at50 = true;
-                    addPoint(50.0, ReduceTemperature(channel[TMeasurementResultsStruct::RecTg].Val),
-                             channel[TMeasurementResultsStruct::RecCapacitance].Val,
-                             Results.Channel[0][TMeasurementResultsStruct::RecVoltage].Val, i); // one "ACVolt"
-                }
-                if (f < 50.0)
-                    below50 = true;
-                addPoint(f, ReduceTemperature(tg[std::size_t(i)]), cap[std::size_t(i)], volt[std::size_t(i)], i);
             }
             ChartA->addSeries(tgSeries);
             ChartB->addSeries(capSeries);
@@ -204,15 +152,15 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
             tgSeries->attachAxis(yA);
             capSeries->attachAxis(xB);
             capSeries->attachAxis(yB);
-            tgSeries->setVisible(!(rangeA.high == 0.0 && rangeA.low == 0.0));
-            capSeries->setVisible(!(rangeB.high == 0.0 && rangeB.low == 0.0));
+            tgSeries->setVisible(!allZero(valuesA));
+            capSeries->setVisible(!allZero(valuesB));
         }
         xA->setLabelFormat(QStringLiteral("%.0f"));
         xB->setLabelFormat(QStringLiteral("%.0f"));
         yA->setLabelFormat(percent ? QStringLiteral("%.3f") : QStringLiteral("%.5f"));
         yB->setLabelFormat(QStringLiteral("%.1f"));
-        const double low = rangeX.any ? rangeX.low : 0.0;
-        const double high = rangeX.any ? rangeX.high + 1.0 : 100.0;
+        const double low = anyX ? lowX : 0.0;
+        const double high = anyX ? highX + 1.0 : 100.0;
         for (QValueAxis* x : {xA, xB}) {
             x->setRange(low, high);
             x->setTickCount(10);
@@ -230,22 +178,15 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
             ++k;
             const TResultValue& res = Results.Channel[c][TMeasurementResultsStruct::RecResistance];
             QLineSeries* series = MakeSeries(::ChannelCaption(Settings.TestMode, side.Types, c), colors[c], font());
-            int count = std::clamp(res.GraphLen, 0, int(res.Graph.size()));
-            if (!longRun)
-                count = std::min(count, 60);
-            bool allZero = true;
-            for (int i = 0; i < count; ++i)
-                allZero = allZero && res.Graph[i] / ResistanceDivisor == 0.0;
-            for (int i = 0; !allZero && i < count; ++i) {
-                const double value = ClearingResults ? 0.0 : res.Graph[i] / ResistanceDivisor;
-                rangeA.add(value);
-                if (shown(i, count)) {
-                    series->append(i + 1, value);
-                    if (i == 14 || i == 59 || i == 599)
+            for (const TResistancePoint& p : ResistanceCurve(res, ResistanceDivisor, longRun, ClearingResults, reveal)) {
+                valuesA.push_back(p.Value);
+                if (p.Shown) {
+                    series->append(p.Second, p.Value);
+                    if (p.Marked)
                         MarkPoint(series, series->count() - 1);
                 }
-                SetSeriesCell(i, 0, 0, i + 1);
-                SetSeriesCell(i, k, 3, value);
+                SetSeriesCell(p.Second - 1, 0, 0, p.Second);
+                SetSeriesCell(p.Second - 1, k, 3, p.Value);
             }
             ChartA->addSeries(series);
             series->attachAxis(xA);
@@ -257,8 +198,14 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
         xA->applyNiceNumbers();
         yA->setLabelFormat(QStringLiteral("%.3f"));
     }
-    rangeA.apply(yA);
-    rangeB.apply(yB);
+    for (auto [axis, values] : {std::pair {yA, &valuesA}, std::pair {yB, &valuesB}}) {
+        double low = 0.0;
+        double high = 100.0;
+        ChartValueRange(*values, low, high);
+        axis->setRange(low, high);
+        axis->setTickCount(7);
+        axis->applyNiceNumbers();
+    }
     Chart1Min = yA->min();
     Chart1Max = yA->max();
     Chart2Min = yB->min();
