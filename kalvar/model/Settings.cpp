@@ -274,9 +274,14 @@ bool TAdjSettingsStruct::SaveToFile(const QString&)
 
 int TAdjSettingsStruct::IndexOf(const QString& name) const
 {
+    return IndexOf(CurrentType, name);
+}
+
+int TAdjSettingsStruct::IndexOf(int kind, const QString& name) const
+{
     for (int i = 0; i < Adjs.size(); ++i) {
         const TAdjStruct& table = Adjs.at(i);
-        if (table.Type == CurrentType && table.Name == name)
+        if (table.Type == kind && table.Name == name)
             return i;
     }
     return -1;
@@ -297,6 +302,12 @@ QList<TAdjPoint>& TAdjSettingsStruct::GetTemps(const QString& name)
 {
     const int index = IndexOf(name);
     return index >= 0 ? Adjs[index].Temps : SpareTemps;
+}
+
+QList<TAdjPoint> TAdjSettingsStruct::TempsOf(int kind, const QString& name) const
+{
+    const int index = IndexOf(kind, name);
+    return index >= 0 ? Adjs.at(index).Temps : SpareTemps;
 }
 
 void TAdjSettingsStruct::RemoveAdj(const QString& name)

@@ -130,11 +130,15 @@ public:
     // Position in Adjs of the first table of CurrentType named exactly
     // name (case-sensitive, untrimmed), -1 when there is none.
     int IndexOf(const QString& name) const;
+    // The same for a table kind given.
+    int IndexOf(int kind, const QString& name) const;
     // Sets CurrentType to the table kind of the test kind and returns the
     // names of the tables of that kind in list order.
     QStringList GetNames(int testKind);
     // The points of the table IndexOf finds, else SpareTemps.
     QList<TAdjPoint>& GetTemps(const QString& name);
+    // The points of the table of the kind given named name, else SpareTemps.
+    QList<TAdjPoint> TempsOf(int kind, const QString& name) const;
     // Removes the table IndexOf finds; nothing when there is none.
     void RemoveAdj(const QString& name);
 

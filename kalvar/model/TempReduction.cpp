@@ -94,11 +94,8 @@ double ReduceTemperatureWith(double tg, const TTempReduction& reduction, const Q
     return x;
 }
 
-double ReduceTemperature(double tg, const TTempReduction& reduction, TAdjSettingsStruct& tables)
+double ReduceTemperature(double tg, const TTempReduction& reduction, const TAdjSettingsStruct& tables)
 {
-    const int savedType = tables.CurrentType;
-    tables.CurrentType = AdjTypeOfTestMode(reduction.TestMode);
-    const QList<TAdjPoint> points = tables.GetTemps(reduction.TableName);
-    tables.CurrentType = savedType;
+    const QList<TAdjPoint> points = tables.TempsOf(AdjTypeOfTestMode(reduction.TestMode), reduction.TableName);
     return ReduceTemperatureWith(tg, reduction, points);
 }

@@ -36,7 +36,7 @@ struct TTempReduction
 // temperature when switched on. The points are those of the table of
 // that name among the tables of the test kind's table kind in tables
 // (the spare points when there is none).
-double ReduceTemperature(double tg, const TTempReduction& reduction, TAdjSettingsStruct& tables);
+double ReduceTemperature(double tg, const TTempReduction& reduction, const TAdjSettingsStruct& tables);
 
 // The same with the points given.
 double ReduceTemperatureWith(double tg, const TTempReduction& reduction, const QList<TAdjPoint>& points);

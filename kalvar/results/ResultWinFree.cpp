@@ -1,6 +1,7 @@
 #include "ResultWinFree.h"
 
 #include "Chart.h"
+#include "ChartData.h"
 #include "Constants.h"
 #include "GridTable/GridTableHeaderView.h"
 #include "GridTable/GridTableView.h"
@@ -41,10 +42,6 @@ QString TResultWin_Free::ResistanceUnit = UnitGOhm;
 double TResultWin_Free::ResistanceDivisor = 1e9;
 
 namespace {
-
-constexpr int MaxSweepPoints = 24;
-// 2^52: past it, consecutive multiples of a step are no longer exact.
-constexpr double MaxExactMultiple = 4503599627370496.0;
 
 enum TFreeKind { KindOther, KindFixed, KindSweep, KindResistance };
 
@@ -105,62 +102,6 @@ struct TChartValues
 };
 
 } // namespace
-
-std::vector<double> PlannedFrequencies(const TMeasurementSettingsStruct& settings)
-{
-    std::vector<double> planned;
-    if (settings.FreqTableLen > 0) {
-        for (int i = 0; i < settings.FreqTableLen && i < FreqTableSize && int(planned.size()) < MaxSweepPoints; ++i)
-            planned.push_back(settings.FreqTable[std::size_t(i)]);
-        return planned;
-    }
-    const double start = settings.StartFreq;
-    const double stop = settings.StopFreq;
-    const double step = settings.StepFreq;
-    planned.push_back(start);
-    if (!std::isfinite(start) || !std::isfinite(stop) || !std::isfinite(step) || !(step > 0.0))
-        return planned;
-    // Multiples of the step above the start, counted rather than summed; an
-    // index beyond exact integers means the step is lost against the start.
-    const double first = std::max(std::floor(start / step) + 1.0, 1.0);
-    const double last = std::floor(stop / step);
-    if (!(first < MaxExactMultiple))
-        return planned;
-    const double end = std::min(last, first + double(MaxSweepPoints));
-    for (double n = first; n <= end && int(planned.size()) < MaxSweepPoints; n += 1.0) {
-        const double f = n * step;
-        if (f > stop)
-            break;
-        if (f > planned.back())
-            planned.push_back(f);
-    }
-    return planned;
-}
-
-void ChartValueRange(const std::vector<double>& values, double& low, double& high)
-{
-    if (values.empty()) {
-        low = 0.0;
-        high = 100.0;
-        return;
-    }
-    const auto [mn, mx] = std::minmax_element(values.begin(), values.end());
-    low = *mn;
-    high = *mx;
-    if (low != high)
-        return;
-    const double v = low;
-    if (v < 0.0) {
-        low = v;
-        high = 0.0;
-    } else if (v == 0.0) {
-        low = 0.0;
-        high = 100.0;
-    } else {
-        low = 0.0;
-        high = v;
-    }
-}
 
 // ---------------------------------------------------------------- form
 
@@ -566,14 +507,7 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
         x1->setTitleText(kind == KindResistance ? tr("Время, сек.") : tr("Частота, Гц"));
 
     // Under emulation the points come out with the simulated run.
-    const int total = ProgressTotal;
-    auto shown = [total](int index, int count) {
-        if (!AppConfig.EmulateHardware)
-            return true;
-        if (total + 1 == 0)
-            return index <= 0;
-        return index <= count * (total - ProgressTimeLeft + 1) / (total + 1);
-    };
+    const TChartReveal reveal {AppConfig.EmulateHardware != 0, ProgressTotal, ProgressTimeLeft};
 
     TChartValues values1;
     TChartValues values2;
@@ -639,26 +573,16 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
         int k = 1;
         for (unsigned c : channels) {
             const auto& channel = Results.Channel[c];
-            const auto& tgArr = channel[TMeasurementResultsStruct::RecTg].ValArr;
-            const auto& capArr = channel[TMeasurementResultsStruct::RecCapacitance].ValArr;
-            const auto& voltArr = channel[TMeasurementResultsStruct::RecVoltage].ValArr;
-            // The board's frequencies, or the planned ones until it has sent
-            // them; the planned list never goes into the results.
-            std::vector<double> freq;
-            const auto& measured = channel[TMeasurementResultsStruct::RecFrequency].ValArr;
-            if (measured[0] > 0.0) {
-                freq.assign(measured.begin(), measured.end());
-            } else {
-                freq = PlannedFrequencies(Settings);
-                if (!freq.empty()) {
+            // Before the board has sent its frequencies the planned ones
+            // stand in; the planned list never goes into the results.
+            if (!(channel[TMeasurementResultsStruct::RecFrequency].ValArr[0] > 0.0)) {
+                const std::vector<double> planned = PlannedFrequencies(Settings);
+                if (!planned.empty()) {
                     if (Settings.FreqTableLen == 0)
                         addF(Settings.StartFreq);
-                    addF(freq.back());
+                    addF(planned.back());
                 }
             }
-            int count = 0;
-            while (count < int(freq.size()) && count < MaxSweepPoints && freq[std::size_t(count)] != 0.0)
-                ++count;
 
             auto* tgSeries = new QLineSeries();
             auto* capSeries = new QLineSeries();
@@ -668,20 +592,19 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
                 series->setPointLabelsFont(windowFont);
                 series->setPointLabelsClipping(false);
             }
-            bool below50 = false;
-            bool at50 = false;
             bool anyValue = false;
             int row = 0;
-            auto addPoint = [&](double f, double tg, double cap, double u, int index) {
-                if (ClearingResults)
-                    tg = cap = u = 0.0;
-                addF(f);
-                values1.add(tg);
-                values2.add(cap);
-                anyValue = anyValue || tg != 0.0 || cap != 0.0;
-                if (shown(index, count)) {
-                    tgSeries->append(f, tg);
-                    capSeries->append(f, cap);
+            const double scale = percent ? 100.0 : 1.0;
+            const std::vector<TSweepPoint> points = SweepPoints(
+                Results, c, Settings, [scale](double tg) { return tg * scale; }, ClearingResults, reveal);
+            for (const TSweepPoint& p : points) {
+                addF(p.Frequency);
+                values1.add(p.Tg);
+                values2.add(p.Cap);
+                anyValue = anyValue || p.Tg != 0.0 || p.Cap != 0.0;
+                if (p.Shown) {
+                    tgSeries->append(p.Frequency, p.Tg);
+                    capSeries->append(p.Frequency, p.Cap);
                     const int last = tgSeries->count() - 1;
                     tgSeries->setPointConfiguration(
                         last, {{QXYSeries::PointConfiguration::Color, QColor(Qt::blue)},
@@ -691,29 +614,14 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
                         last, {{QXYSeries::PointConfiguration::Color, QColor(Qt::blue)},
                                {QXYSeries::PointConfiguration::Size, 5},
                                {QXYSeries::PointConfiguration::LabelVisibility, false}});
-                    if (cap != 0.0 || tg != 0.0 || u > 0.0) {
-                        SetSeriesCell(row, 0, 1, f);
-                        SetSeriesCell(row, 1, 1, u);
-                        SetSeriesCell(row, 2 * k, tgDecimals, tg);
-                        SetSeriesCell(row, 2 * k + 1, 2, cap);
+                    if (p.Cap != 0.0 || p.Tg != 0.0 || p.Voltage > 0.0) {
+                        SetSeriesCell(row, 0, 1, p.Frequency);
+                        SetSeriesCell(row, 1, 1, p.Voltage);
+                        SetSeriesCell(row, 2 * k, tgDecimals, p.Tg);
+                        SetSeriesCell(row, 2 * k + 1, 2, p.Cap);
                     }
                 }
                 ++row;
-            };
-            const double scale = percent ? 100.0 : 1.0;
-            for (int i = 0; i < count; ++i) {
-                const double f = freq[std::size_t(i)];
-                if (f == 50.0)
-                    at50 = true;
-                if (f > 50.0 && below50 && !at50) {
-                    at50 = true;
-                    addPoint(50.0, channel[TMeasurementResultsStruct::RecTg].Val * scale,
-                             channel[TMeasurementResultsStruct::RecCapacitance].Val,
-                             Results.Channel[0][TMeasurementResultsStruct::RecVoltage].Val, i);
-                }
-                if (f < 50.0)
-                    below50 = true;
-                addPoint(f, tgArr[std::size_t(i)] * scale, capArr[std::size_t(i)], voltArr[std::size_t(i)], i);
             }
             ChartA->addSeries(tgSeries);
             ChartB->addSeries(capSeries);
@@ -741,25 +649,19 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
             series->setName(ChannelName(c));
             series->setPen(QPen(QBrush(LineColor(c)), 2));
             series->setPointLabelsFont(windowFont);
-            int count = std::clamp(res.GraphLen > 0 ? res.GraphLen : int(res.Graph.size()), 0, int(res.Graph.size()));
-            count = std::min(count, xMax);
-            bool allZero = true;
-            for (int i = 0; i < count; ++i)
-                allZero = allZero && res.Graph[i] == 0.0;
-            for (int i = 0; !allZero && i < count; ++i) {
-                const double value = ClearingResults ? 0.0 : res.Graph[i] / ResistanceDivisor;
-                values1.add(value);
-                if (!shown(i, count))
+            for (const TResistancePoint& p : ResistanceCurve(res, ResistanceDivisor, longRun, ClearingResults, reveal)) {
+                values1.add(p.Value);
+                if (!p.Shown)
                     continue;
-                series->append(i + 1, value);
-                if (i == 14 || i == 59 || i == 599)
+                series->append(p.Second, p.Value);
+                if (p.Marked)
                     series->setPointConfiguration(
                         series->count() - 1,
                         {{QXYSeries::PointConfiguration::Color, QColor(Qt::blue)},
                          {QXYSeries::PointConfiguration::Size, 5},
                          {QXYSeries::PointConfiguration::LabelVisibility, false}});
-                SetSeriesCell(i, 0, 0, i + 1);
-                SetSeriesCell(i, k, 3, value);
+                SetSeriesCell(p.Second - 1, 0, 0, p.Second);
+                SetSeriesCell(p.Second - 1, k, 3, p.Value);
             }
             ChartA->addSeries(series);
             series->attachAxis(x1);

@@ -16,16 +16,6 @@ class QTabWidget;
 class TMeasurementSettingsStruct;
 class TMeasurementResultsStruct;
 
-// The frequencies a sweep is planned for, when the board has not reported
-// its own: the frequency table when it has entries, else StartFreq and every
-// multiple of StepFreq above it up to StopFreq; at most 24. A StepFreq that
-// is not above 0 plans StartFreq alone.
-std::vector<double> PlannedFrequencies(const TMeasurementSettingsStruct& settings);
-
-// Vertical range of a chart from the values it shows: none gives 0..100,
-// one value v gives the span between 0 and v (0..100 for 0), else min..max.
-void ChartValueRange(const std::vector<double>& values, double& low, double& high);
-
 // The result window of the free measurement: one of the board's base
 // measurements (fixed frequency, sweep, resistance) chosen by the settings'
 // "TestModeFree", shown without judging in a value table, two charts and a

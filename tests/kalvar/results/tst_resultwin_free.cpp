@@ -220,62 +220,6 @@ private slots:
         QCOMPARE(MeasurementFiles(rig).size(), 2);
     }
 
-    void planOfSweep_data()
-    {
-        QTest::addColumn<double>("start");
-        QTest::addColumn<double>("stop");
-        QTest::addColumn<double>("step");
-        QTest::addColumn<QList<double>>("expected");
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        const double inf = std::numeric_limits<double>::infinity();
-        QList<double> full;
-        for (int i = 0; i < 24; ++i)
-            full << 50.0 + 2.5 * i;
-        QTest::newRow("step 2.5") << 50.0 << 600.0 << 2.5 << full;
-        QTest::newRow("step 0") << 50.0 << 600.0 << 0.0 << QList<double> {50.0};
-        QTest::newRow("negative step") << 50.0 << 600.0 << -2.5 << QList<double> {50.0};
-        QTest::newRow("no number") << 50.0 << 600.0 << nan << QList<double> {50.0};
-        QTest::newRow("step beyond stop") << 50.0 << 600.0 << 1000.0 << QList<double> {50.0};
-        QTest::newRow("uneven start") << 50.0 << 600.0 << 40.0
-                                      << QList<double> {50.0, 80.0, 120.0, 160.0, 200.0, 240.0, 280.0, 320.0,
-                                                        360.0, 400.0, 440.0, 480.0, 520.0, 560.0, 600.0};
-        QTest::newRow("stop below start") << 50.0 << 20.0 << 10.0 << QList<double> {50.0};
-        // Values that a file may hold but no sweep can: the start alone.
-        QTest::newRow("start beyond exact steps") << 1e20 << 1e21 << 1.0 << QList<double> {1e20};
-        QTest::newRow("step lost against the start") << 200.0 << 1000.0 << 1e-14 << QList<double> {200.0};
-        QTest::newRow("infinite step") << 50.0 << 600.0 << inf << QList<double> {50.0};
-        QTest::newRow("infinite stop") << 50.0 << inf << 2.5 << QList<double> {50.0};
-        QTest::newRow("stop no number") << 50.0 << nan << 2.5 << QList<double> {50.0};
-        QTest::newRow("start infinite") << inf << 600.0 << 2.5 << QList<double> {inf};
-        QTest::newRow("tiny step, huge stop") << 50.0 << 1e300 << 1e-300 << QList<double> {50.0};
-        // A wide but exact range is cut at the points a sweep holds.
-        QList<double> wide {1e15};
-        for (int i = 1; i < 24; ++i)
-            wide << 1e15 + i;
-        QTest::newRow("wide range") << 1e15 << 1e300 << 1.0 << wide;
-    }
-    void planOfSweep()
-    {
-        QFETCH(double, start);
-        QFETCH(double, stop);
-        QFETCH(double, step);
-        QFETCH(QList<double>, expected);
-        TMeasurementSettingsStruct settings;
-        settings.StartFreq = start;
-        settings.StopFreq = stop;
-        settings.StepFreq = step;
-        const std::vector<double> planned = PlannedFrequencies(settings);
-        QCOMPARE(QList<double>(planned.begin(), planned.end()), expected);
-
-        // A frequency table wins over the step.
-        settings.FreqTableLen = 3;
-        settings.FreqTable[0] = 20.0;
-        settings.FreqTable[1] = 70.0;
-        settings.FreqTable[2] = 400.0;
-        const std::vector<double> table = PlannedFrequencies(settings);
-        QCOMPARE(QList<double>(table.begin(), table.end()), (QList<double> {20.0, 70.0, 400.0}));
-    }
-
     // A stored sweep whose frequencies no board can step through: both
     // windows open it (no endless plan) and chart the start alone.
     void storedSweepWithExtremeFrequencies_data()
@@ -574,7 +518,7 @@ private slots:
         QCOMPARE(rig.test->BaseTgH[0], testNorm);
     }
 
-    void resistanceUnitAndRanges()
+    void resistanceUnit()
     {
         QString unit = QStringLiteral("ГОм");
         double divisor = 1e9;
@@ -585,19 +529,6 @@ private slots:
         QCOMPARE(3e8 / divisor, 300.0);
         QVERIFY(PickResistanceUnit(1e12, unit, divisor));
         QCOMPARE(unit, QStringLiteral("ТОм"));
-
-        double low = -1.0;
-        double high = -1.0;
-        ChartValueRange({}, low, high);
-        QCOMPARE(std::make_pair(low, high), std::make_pair(0.0, 100.0));
-        ChartValueRange({0.0, 0.0}, low, high);
-        QCOMPARE(std::make_pair(low, high), std::make_pair(0.0, 100.0));
-        ChartValueRange({4.0, 4.0}, low, high);
-        QCOMPARE(std::make_pair(low, high), std::make_pair(0.0, 4.0));
-        ChartValueRange({-3.0}, low, high);
-        QCOMPARE(std::make_pair(low, high), std::make_pair(-3.0, 0.0));
-        ChartValueRange({2.0, 7.0, 5.0}, low, high);
-        QCOMPARE(std::make_pair(low, high), std::make_pair(2.0, 7.0));
     }
 };
 
