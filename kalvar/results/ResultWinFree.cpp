@@ -47,11 +47,11 @@ enum TFreeKind { KindOther, KindFixed, KindSweep, KindResistance };
 
 TFreeKind FreeKind(int testModeFree)
 {
-    if (testModeFree >= TDevice::ttFreqFix && testModeFree <= TDevice::ttFreqFixC)
+    if (TDevice::IsBushingTest(testModeFree) && TDevice::IsFixedFreqTest(testModeFree))
         return KindFixed;
-    if (testModeFree >= TDevice::ttFreq && testModeFree <= TDevice::ttFreqC)
+    if (TDevice::IsBushingTest(testModeFree) && TDevice::IsSweepTest(testModeFree))
         return KindSweep;
-    if (testModeFree == TDevice::ttR60 || testModeFree == TDevice::ttR600)
+    if (TDevice::IsBushingTest(testModeFree) && TDevice::IsResistanceTest(testModeFree))
         return KindResistance;
     return KindOther;
 }
@@ -183,7 +183,7 @@ void TResultWin_Free::TakeViewedSettings(const TMeasurementSettingsStruct&)
 
 bool TResultWin_Free::ShowsDcStatus() const
 {
-    return Settings.TestModeFree == TDevice::ttR60 || Settings.TestModeFree == TDevice::ttR600;
+    return TDevice::IsBushingTest(Settings.TestModeFree) && TDevice::IsResistanceTest(Settings.TestModeFree);
 }
 
 // ---------------------------------------------------------------- cells and charts

@@ -43,7 +43,7 @@ void TResultWin_Measurement::BuildGroup2(const std::vector<unsigned>& phases)
     in.HasResults = HoldsResults();
     in.Clearing = ClearingResults;
     in.Comment = IsArchive && Measurement ? Measurement->Comment : QString();
-    if (IsWindingKind(Settings.TestMode))
+    if (TDevice::IsWindingTest(Settings.TestMode))
         in.WindingCaption = WindingPairCaption(Settings.Scheme);
     in.Reduced = Additions.IsTempCorrect;
     in.ReducedTo = Additions.Add_TempRef;

@@ -54,11 +54,6 @@ QStandardItem* CenteredItem(const QString& text = QString())
 
 } // namespace
 
-bool IsWindingTest(int testMode)
-{
-    return testMode >= TDevice::ttFreqFixTr && testMode <= TDevice::ttR600Tr;
-}
-
 void CopyNormFields(const TMeasurementSettingsStruct& from, TMeasurementSettingsStruct& to)
 {
     to.BaseTgH = from.BaseTgH;
@@ -160,7 +155,7 @@ void TResultWin_Measurement::BuildGroup1(const std::vector<unsigned>& phases)
     in.HasResults = HoldsResults();
     in.Clearing = ClearingResults;
     in.Comment = IsArchive && Measurement ? Measurement->Comment : QString();
-    if (IsWindingTest(Settings.TestMode))
+    if (TDevice::IsWindingTest(Settings.TestMode))
         in.WindingCaption = WindingPairCaption(Settings.Scheme);
     in.Reduce = [this](double tg) { return ReduceTemperature(tg); };
     TGroup1Output out;
@@ -338,7 +333,7 @@ bool RunResultWindow(QWidget* owner, TTestLevel* test)
     if (!test)
         return false;
     std::unique_ptr<TTemplateWin> frame(CreateTemplateWin(owner));
-    auto* window = test->TestMode == TDevice::ttFree ? new TResultWin_Free(frame->widgetBase)
+    auto* window = TDevice::IsFreeTest(test->TestMode) ? new TResultWin_Free(frame->widgetBase)
                                                      : new TResultWin_Measurement(frame->widgetBase);
     frame->SetWidget(window);
     window->InitNewMeasurement(test);

@@ -261,8 +261,5 @@ private:
 // resistance, ΔK2 and the norm choice) from one settings record to another.
 void CopyNormFields(const TMeasurementSettingsStruct& from, TMeasurementSettingsStruct& to);
 
-// A test of a transformer's windings (fixed frequency to R600).
-bool IsWindingTest(int testMode);
-
 // Fills the database's hooks for the result windows and the conditions panel.
 void InstallResultWindows();

@@ -41,7 +41,7 @@ void TResultWin_Measurement::BuildGroup3(const std::vector<unsigned>& phases)
     in.HasResults = HoldsResults();
     in.Clearing = ClearingResults;
     in.Comment = IsArchive && Measurement ? Measurement->Comment : QString();
-    if (IsWindingKind(Settings.TestMode))
+    if (TDevice::IsWindingTest(Settings.TestMode))
         in.WindingCaption = WindingPairCaption(Settings.Scheme);
     in.Unit = ResistanceUnit;
     in.Divisor = ResistanceDivisor;

@@ -72,7 +72,7 @@ void TResultWin_Measurement::StartMeasurement()
 
     // The board knows only the base kinds.
     const int testMode = Settings.TestMode;
-    if (testMode == TDevice::ttFree || IsWindingTest(testMode))
+    if (TDevice::IsFreeTest(testMode) || TDevice::IsWindingTest(testMode))
         Settings.TestMode = Settings.TestModeFree;
     HardwareInterface->StartMeasurement(&Settings);
     Settings.TestMode = testMode;
@@ -162,7 +162,7 @@ void TResultWin_Measurement::onGetStatusStruct(TStatusStruct* aStatus)
 
 bool TResultWin_Measurement::ShowsDcStatus() const
 {
-    return Settings.TestMode == TDevice::ttR60 || Settings.TestMode == TDevice::ttR600;
+    return TDevice::IsBushingTest(Settings.TestMode) && TDevice::IsResistanceTest(Settings.TestMode);
 }
 
 void TResultWin_Measurement::onGetMeasurementResultsStruct(TMeasurementResultsStruct* aResult)

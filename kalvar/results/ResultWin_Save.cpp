@@ -22,16 +22,6 @@
 
 namespace {
 
-// Table kind of the temperature-correction tables offered for a test kind.
-int AdjTypeOfTest(int testMode)
-{
-    if (testMode == TDevice::ttFreqFixTr || testMode == TDevice::ttFreqTr)
-        return 1;
-    if (testMode == TDevice::ttR60Tr || testMode == TDevice::ttR600Tr)
-        return 2;
-    return 0;
-}
-
 const QString NewDependencyText = QStringLiteral("Новая зависимость...");
 
 } // namespace
@@ -211,7 +201,7 @@ double TResultWin_Measurement::ReduceTemperature(double tg) const
 void TResultWin_Measurement::UpdateDependencyList()
 {
     const QString current = comboBox_Method->currentText();
-    const int type = AdjTypeOfTest(Settings.TestMode);
+    const int type = TDevice::AdjTypeOfTest(Settings.TestMode);
     AdjSettings.CurrentType = type;
     const QSignalBlocker blocker(comboBox_Method);
     comboBox_Method->clear();
