@@ -43,16 +43,7 @@ const QString Separator = QStringLiteral(" » ");
 
 void ShootMainMenu()
 {
-    TMainMenuWin::TimerIntervalMs = 50;
-    TMainMenuWin::EmulatorWarningDelayMs = 10;
-    TMainMenuWin::EmulatorWarningShowMs = 10;
-    TMainMenuWin::SettingsWarningDelayMs = 10;
-    TMainMenuWin::RemotePort = 0;
-    TMainMenuWin::RemoteAddress = QHostAddress(QHostAddress::LocalHost);
-    AppConfig = TAppConfigStruct();
-    UserSettings = TUserSettingsStruct();
-    DeviceInfo = TDeviceStruct();
-    DeviceLocker.Unlock();
+    PrepareMainMenu(10);
 
     TTestFolders folders;
     dbtest::TDatabaseFixture db;

@@ -61,18 +61,7 @@ TTestsMenuWin* TestsMenuIn(QWidget* w)
 
 void ShootMenus()
 {
-    // Short delays; the remote-control server on a free loopback port.
-    TMainMenuWin::TimerIntervalMs = 50;
-    TMainMenuWin::EmulatorWarningDelayMs = 10;
-    TMainMenuWin::EmulatorWarningShowMs = 100;
-    TMainMenuWin::SettingsWarningDelayMs = 10;
-    TMainMenuWin::RemotePort = 0;
-    TMainMenuWin::RemoteAddress = QHostAddress(QHostAddress::LocalHost);
-
-    AppConfig = TAppConfigStruct();
-    UserSettings = TUserSettingsStruct();
-    DeviceInfo = TDeviceStruct();
-    DeviceLocker.Unlock();
+    PrepareMainMenu(100);
 
     TTestFolders folders;
     dbtest::TDatabaseFixture db;

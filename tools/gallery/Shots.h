@@ -41,6 +41,10 @@ void ShootNextBox(const QString& name);
 void ScrollTo(QWidget* panel, const char* name);
 
 // The areas, each in its own file.
+// The main menu's timers made short, its remote-control server on a free
+// loopback port, and the program-wide settings fresh.
+void PrepareMainMenu(int emulatorWarningShowMs);
+
 void ShootFrame();
 void ShootDatabase();
 void ShootPassport();
