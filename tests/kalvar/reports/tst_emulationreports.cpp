@@ -154,10 +154,7 @@ private slots:
             TMessageBoxWatcher watcher;
             watcher.addStep(
                 QStringLiteral("report"),
-                [](QWidget* w) {
-                    auto* frame = qobject_cast<TTemplateWin*>(w);
-                    return frame && TMessageBoxWatcher::shownIn<TReportWin>(frame);
-                },
+                FrameShows<TReportWin>,
                 [&](QWidget* w) {
                     auto* frame = static_cast<TTemplateWin*>(w);
                     TReportWin* report = frame->findChild<TReportWin*>();

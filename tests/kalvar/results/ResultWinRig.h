@@ -12,7 +12,9 @@
 #include "TestLevel.h"
 #include "results/ResultWinFree.h"
 #include "results/ResultWin_Measurement.h"
+#include "reports/ReportWin.h"
 #include "results/SaveMeasurementParamsWin.h"
+#include "setup/SetupWinTemplate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -210,6 +212,21 @@ public:
 inline QStringList MeasurementFiles(const TResultWinRig& rig)
 {
     return QDir(rig.test->Path()).entryList({QStringLiteral("measurement_*.json")}, QDir::Files);
+}
+
+// A host frame that shows a panel of the given kind (itself or in a child frame).
+template <class Panel>
+bool FrameShows(QWidget* w)
+{
+    return qobject_cast<TTemplateWin*>(w) && TMessageBoxWatcher::shownIn<Panel>(w);
+}
+
+// The read-only settings view opened from a result window, accepted.
+inline void AcceptSettingsView(TMessageBoxWatcher& driver)
+{
+    driver.addStep(
+        QStringLiteral("settings view"), FrameShows<TSetupMeasurementWinTemplate>,
+        [](QWidget* w) { static_cast<TTemplateWin*>(w)->toolButton_Ok->click(); });
 }
 
 // Runs the event loop until condition holds; false after timeoutMs.

@@ -504,13 +504,7 @@ private slots:
         const double testNorm = rig.test->BaseTgH[0];
         window->Settings.BaseTgH = {testNorm + 0.25, testNorm + 0.25, testNorm + 0.25};
         TMessageBoxWatcher driver;
-        driver.addStep(
-            QStringLiteral("settings view"),
-            [](QWidget* w) {
-                return qobject_cast<TTemplateWin*>(w)
-                       && TMessageBoxWatcher::shownIn<TSetupMeasurementWinTemplate>(w);
-            },
-            [](QWidget* w) { static_cast<TTemplateWin*>(w)->toolButton_Ok->click(); });
+        AcceptSettingsView(driver);
         rig.frame->toolButton_TestConfig->click();
         QVERIFY(driver.stepsDone());
         QCOMPARE(driver.count(), 0);

@@ -47,10 +47,7 @@ QString ShownReport(TResultWinRig& rig)
     TMessageBoxWatcher watcher;
     watcher.addStep(
         QStringLiteral("report"),
-        [](QWidget* w) {
-            auto* frame = qobject_cast<TTemplateWin*>(w);
-            return frame && TMessageBoxWatcher::shownIn<TReportWin>(frame);
-        },
+        FrameShows<TReportWin>,
         [&](QWidget* w) {
             auto* frame = static_cast<TTemplateWin*>(w);
             html = frame->findChild<TReportWin*>()->Html();
@@ -566,10 +563,7 @@ private slots:
         TMessageBoxWatcher watcher;
         watcher.addStep(
             QStringLiteral("report"),
-            [](QWidget* w) {
-                auto* frame = qobject_cast<TTemplateWin*>(w);
-                return frame && TMessageBoxWatcher::shownIn<TReportWin>(frame);
-            },
+            FrameShows<TReportWin>,
             [&](QWidget* w) {
                 auto* frame = static_cast<TTemplateWin*>(w);
                 shownWidth = rig.window->ChartViewA->width();
@@ -601,14 +595,7 @@ private slots:
         rig.window->Settings.BaseTgH = {0.25, 0.25, 0.25};
         rig.window->Settings.TestV = 5000;
         TMessageBoxWatcher driver;
-        driver.addStep(
-            QStringLiteral("settings view"),
-            [](QWidget* w) {
-                // The result frame holds the settings frame as a child.
-                return qobject_cast<TTemplateWin*>(w)
-                       && TMessageBoxWatcher::shownIn<TSetupMeasurementWinTemplate>(w);
-            },
-            [](QWidget* w) { static_cast<TTemplateWin*>(w)->toolButton_Ok->click(); });
+        AcceptSettingsView(driver);
         rig.frame->toolButton_TestConfig->click();
         QVERIFY(driver.stepsDone());
         QCOMPARE(rig.test->BaseTgH[0], 0.25);
@@ -680,13 +667,7 @@ private slots:
         QVERIFY(BlockTestFolder(rig));
         rig.window->Settings.BaseTgH = {0.25, 0.25, 0.25};
         TMessageBoxWatcher driver;
-        driver.addStep(
-            QStringLiteral("settings view"),
-            [](QWidget* w) {
-                return qobject_cast<TTemplateWin*>(w)
-                       && TMessageBoxWatcher::shownIn<TSetupMeasurementWinTemplate>(w);
-            },
-            [](QWidget* w) { static_cast<TTemplateWin*>(w)->toolButton_Ok->click(); });
+        AcceptSettingsView(driver);
         rig.frame->toolButton_TestConfig->click();
         QVERIFY(driver.stepsDone());
         QCOMPARE(driver.count(), 1);
