@@ -1,5 +1,6 @@
 #include "FrequencyResults.h"
 
+#include "Constants.h"
 #include "DeviceStructs.h"
 #include "MeasurementSettings.h"
 #include "ReportText.h"
@@ -41,7 +42,7 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
     if (!in.Settings || !in.Results)
         return;
     const TMeasurementSettingsStruct& settings = *in.Settings;
-    const bool windings = IsWindingKind(settings.TestMode);
+    const bool windings = TDevice::IsWindingTest(settings.TestMode);
     const bool judged = settings.NormIndex != 0 && in.HasResults;
 
     out.Titles = ResultTitles(settings.TestMode, settings.IsC2, in.WindingCaption);
@@ -63,34 +64,37 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
     };
 
     // Report: the rest of the conditions, the scheme and the charts.
-    AddReportRow(QStringLiteral("Частота испытательного напряжения:"), out.FrequencyText);
+    TReportFragments& report = out.Report;
+    AddReportRow(report.Text, QStringLiteral("Частота испытательного напряжения:"), out.FrequencyText);
     if (!in.Comment.isEmpty())
-        AddReportRow(QStringLiteral("Примечание к измерению:"), ReportEscape(in.Comment));
+        AddReportRow(report.Text, QStringLiteral("Примечание к измерению:"), ReportEscape(in.Comment));
     if (in.Reduced)
-        AddReportRow(QStringLiteral("Результаты измерения приведены к температуре: "),
+        AddReportRow(report.Text, QStringLiteral("Результаты измерения приведены к температуре: "),
                      QStringLiteral("%1 °C").arg(ReportNumber(in.ReducedTo)));
-    EndReportTable();
-    AddReportSpace();
-    AddReportPicture(QStringLiteral("2. Схема измерений"), QStringLiteral("scheme.png"));
-    AddReportHeading(QStringLiteral("3. Результаты проведения измерений"));
-    AddReportSpace();
-    AddReportPicture(QStringLiteral("3.1 График изменения ") + out.TgTitle + QStringLiteral(" от частоты"),
+    EndReportTable(report.Text);
+    AddReportSpace(report.Text);
+    AddReportPicture(report.Text, QStringLiteral("2. Схема измерений"), QStringLiteral("scheme.png"));
+    AddReportHeading(report.Text, QStringLiteral("3. Результаты проведения измерений"));
+    AddReportSpace(report.Text);
+    AddReportPicture(report.Text,
+                     QStringLiteral("3.1 График изменения ") + out.TgTitle + QStringLiteral(" от частоты"),
                      QStringLiteral("chart1.png"));
-    AddReportPicture(QStringLiteral("3.2 График изменения емкости ") + t.Cap + QStringLiteral(" от частоты"),
+    AddReportPicture(report.Text,
+                     QStringLiteral("3.2 График изменения емкости ") + t.Cap + QStringLiteral(" от частоты"),
                      QStringLiteral("chart0.png"));
-    AddReportDataMarker();
-    BeginReportTable(ReportTable, QStringLiteral("4. Сравнение коэффициентов уравнения вида y=K1+K2*x,<BR>"
+    AddReportDataMarker(report.Text);
+    BeginReportTable(report.Table, QStringLiteral("4. Сравнение коэффициентов уравнения вида y=K1+K2*x,<BR>"
                                                  "описывающих частотные зависимости параметров вводов "
                                                  "трансформатора"));
     if (windings) {
-        AddReportHeader(ReportTable, {t.First, QStringLiteral("Коэффициенты<br>уравнения")}, {1, 2});
-        AddReportHeader(ReportTable, {QString(), QStringLiteral("К1"), QStringLiteral("К2")}, {1, 1, 1});
+        AddReportHeader(report.Table, {t.First, QStringLiteral("Коэффициенты<br>уравнения")}, {1, 2});
+        AddReportHeader(report.Table, {QString(), QStringLiteral("К1"), QStringLiteral("К2")}, {1, 1, 1});
     } else {
-        AddReportHeader(ReportTable,
+        AddReportHeader(report.Table,
                         {t.First, QStringLiteral("Коэффициенты<br>уравнения"),
                          QStringLiteral("Отклонения<br>коэффициентов")},
                         {1, 2, 2});
-        AddReportHeader(ReportTable,
+        AddReportHeader(report.Table,
                         {QString(), QStringLiteral("К1"), QStringLiteral("К2"), QStringLiteral("ΔK1, %"),
                          QStringLiteral("ΔK2, %")},
                         {1, 1, 1, 1, 1});
@@ -122,9 +126,9 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
         dataSpans << 2;
         dataUnits << out.TgTitle << t.Cap;
     }
-    BeginReportTable(ReportData, QStringLiteral("3.3 Сводная таблица измеренных и расчетных параметров"));
-    AddReportHeader(ReportData, dataTitles, dataSpans);
-    AddReportHeader(ReportData, dataUnits, QList<int>(dataUnits.size(), 1));
+    BeginReportTable(report.Data, QStringLiteral("3.3 Сводная таблица измеренных и расчетных параметров"));
+    AddReportHeader(report.Data, dataTitles, dataSpans);
+    AddReportHeader(report.Data, dataUnits, QList<int>(dataUnits.size(), 1));
 
     // The lines and their comparison.
     out.Lines = FitChannelLines(*in.Results, channels, [&](double tg) {
@@ -178,19 +182,20 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
                 codes[4] = code == ReportFail ? ReportFail : ReportNotJudged;
             }
         }
-        AddReportResultRow(ReportTable, row, r + 1 == channels.size(), codes);
+        AddReportResultRow(report.Table, row, r + 1 == channels.size(), codes);
         out.ReportCodes.push_back(codes);
         out.Rows.push_back(row);
     }
-    ReportText += ReportTable;
+    report.Text += report.Table;
 
-    AddReportHeading(QStringLiteral("5. Установленные нормы"));
-    AddReportSpace();
+    AddReportHeading(report.Text, QStringLiteral("5. Установленные нормы"));
+    AddReportSpace(report.Text);
     if (settings.NormIndex == 0)
-        AddReportParagraph(QStringLiteral("Нормы не установлены"));
+        AddReportParagraph(report.Text, QStringLiteral("Нормы не установлены"));
     else
-        AddReportParagraph(QStringLiteral("При аппроксимации зависимости формулой tgδ(f)=K1+K2*f допустимое пороговое "
-                                          "значение величины K2 для вводов фаз между собой ≤ %1% (!)")
+        AddReportParagraph(report.Text,
+                           QStringLiteral("При аппроксимации зависимости формулой tgδ(f)=K1+K2*f допустимое "
+                                          "пороговое значение величины K2 для вводов фаз между собой ≤ %1% (!)")
                                .arg(ReportNumber(settings.DK2)));
 
     const TNotJudged why = !in.HasResults ? TNotJudged::NoResults
@@ -198,5 +203,5 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
                            : channels.size() < 2 ? TNotJudged::SingleChannel
                                                  : TNotJudged::NoLineFit;
     out.Conclusion = ConclusionText(settings.NormIndex != 0, out.Judged, out.Passed, why, out.ConclusionLines);
-    AddReportConclusion(QStringLiteral("6. Заключение"), out.Conclusion);
+    AddReportConclusion(report.Text, QStringLiteral("6. Заключение"), out.Conclusion);
 }

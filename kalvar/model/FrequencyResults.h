@@ -50,6 +50,8 @@ struct TGroup2Output
     bool Judged = false;                      // a slope deviation was judged
     QString ConclusionLines;                  // failure lines, each ending "<BR>"
     QString Conclusion;                       // paragraph of "6. Заключение"
+    TReportFragments Report;                  // Text: the rest of the conditions table and
+                                              // sections 2 to 6; Table; Data: the detail table's head
 };
 
 // The frequency row of the report: the range with its step, or the first
@@ -60,8 +62,6 @@ QString FrequencyRangeText(const TMeasurementSettingsStruct& settings);
 TFrequencyLines FitChannelLines(const TMeasurementResultsStruct& results, const std::vector<unsigned>& phases,
                                 const std::function<double(double)>& reduce);
 
-// Builds the coefficient table and conclusion and appends the rest of the
-// conditions table and report sections 2 to 6 to ReportText (the header
-// must already be there); the detail table's head goes to ReportData.
-// Uses ReportTable.
+// Builds the coefficient table, conclusion and report fragments (their
+// Text follows the report header).
 void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out);

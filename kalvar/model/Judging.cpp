@@ -116,7 +116,7 @@ TPassportSide PassportSide(const TObjectParams& passport, int windings)
 
 QString ChannelCaption(int testMode, const std::array<QString, 3>& types, unsigned channel)
 {
-    if (testMode == 52)
+    if (TDevice::IsFreeTest(testMode))
         return QStringLiteral("Канал %1").arg(channel + 1);
     if (channel > 2)
         return QStringLiteral("Ошибка");
@@ -127,15 +127,10 @@ QString ChannelCaption(int testMode, const std::array<QString, 3>& types, unsign
     return letter + QStringLiteral(" / ") + types[channel].left(15);
 }
 
-bool IsWindingKind(int testMode)
-{
-    return testMode >= 47 && testMode <= 50;
-}
-
 TResultTitles ResultTitles(int testMode, bool isC2, const QString& windingCaption)
 {
     TResultTitles titles;
-    if (IsWindingKind(testMode)) {
+    if (TDevice::IsWindingTest(testMode)) {
         titles.Noun = windingCaption.contains(QLatin1Char('-')) ? QStringLiteral("участка изоляции")
                                                                 : QStringLiteral("изоляции обмотки");
         titles.First = QStringLiteral("Обмотка /\nучасток изоляции");
@@ -219,11 +214,11 @@ QString ConclusionText(bool normed, bool judged, bool passed, TNotJudged why, co
     return ConclusionText(normed, passed, failed);
 }
 
-void AddReportConclusion(const QString& heading, const QString& conclusion)
+void AddReportConclusion(QString& target, const QString& heading, const QString& conclusion)
 {
-    AddReportHeading(heading);
-    AddReportSpace();
-    AddReportParagraph(conclusion);
+    AddReportHeading(target, heading);
+    AddReportSpace(target);
+    AddReportParagraph(target, conclusion);
 }
 
 // ---- Group 1 -------------------------------------------------------------
@@ -253,7 +248,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
         return;
     const TMeasurementSettingsStruct& settings = *in.Settings;
     const TMeasurementResultsStruct& results = *in.Results;
-    const bool windings = IsWindingKind(settings.TestMode);
+    const bool windings = TDevice::IsWindingTest(settings.TestMode);
     const bool judged = settings.NormIndex != 0 && in.HasResults;
     const int tgDecimals = in.TgPercent ? 3 : 5;
     const QString tgTitle = TgTitle(in.TgPercent);
@@ -292,30 +287,31 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
     }
 
     // Report: the rest of the conditions, the scheme and the table head.
-    AddReportRow(QStringLiteral("Частота испытательного напряжения:"), out.FrequencyText);
+    TReportFragments& report = out.Report;
+    AddReportRow(report.Text, QStringLiteral("Частота испытательного напряжения:"), out.FrequencyText);
     if (!in.Comment.isEmpty())
-        AddReportRow(QStringLiteral("Примечание к измерению:"), ReportEscape(in.Comment));
-    EndReportTable();
-    AddReportSpace();
-    AddReportPicture(QStringLiteral("2. Схема измерений"), QStringLiteral("scheme.png"));
-    BeginReportTable(ReportTable, QStringLiteral("3. Результаты проведения измерений"));
+        AddReportRow(report.Text, QStringLiteral("Примечание к измерению:"), ReportEscape(in.Comment));
+    EndReportTable(report.Text);
+    AddReportSpace(report.Text);
+    AddReportPicture(report.Text, QStringLiteral("2. Схема измерений"), QStringLiteral("scheme.png"));
+    BeginReportTable(report.Table, QStringLiteral("3. Результаты проведения измерений"));
     const QString& first = t.First;
     if (windings) {
-        AddReportHeader(ReportTable, {first, QStringLiteral("I, мкА"), QStringLiteral("Расчетные<br>значения"),
+        AddReportHeader(report.Table, {first, QStringLiteral("I, мкА"), QStringLiteral("Расчетные<br>значения"),
                                       t.Deviation},
                         {1, 1, 2, 2});
-        AddReportHeader(ReportTable, {QString(), QString(), QString(), QStringLiteral("От установленной<br>нормы")},
+        AddReportHeader(report.Table, {QString(), QString(), QString(), QStringLiteral("От установленной<br>нормы")},
                         {1, 1, 2, 2});
-        AddReportHeader(ReportTable, {QString(), QString(), tgTitle, t.Cap, deltaTgTitle, t.CapDeviation},
+        AddReportHeader(report.Table, {QString(), QString(), tgTitle, t.Cap, deltaTgTitle, t.CapDeviation},
                         {1, 1, 1, 1, 1, 1});
     } else {
-        AddReportHeader(ReportTable, {first, QStringLiteral("I, мкА"), QStringLiteral("Расчетные<br>значения"),
+        AddReportHeader(report.Table, {first, QStringLiteral("I, мкА"), QStringLiteral("Расчетные<br>значения"),
                                       t.Deviation},
                         {1, 1, 2, 4});
-        AddReportHeader(ReportTable, {QString(), QString(), QString(), QStringLiteral("От установленной<br>нормы"),
+        AddReportHeader(report.Table, {QString(), QString(), QString(), QStringLiteral("От установленной<br>нормы"),
                                       QStringLiteral("От среднего<br>значения")},
                         {1, 1, 2, 2, 2});
-        AddReportHeader(ReportTable, {QString(), QString(), tgTitle, t.Cap, deltaTgTitle, t.CapDeviation,
+        AddReportHeader(report.Table, {QString(), QString(), tgTitle, t.Cap, deltaTgTitle, t.CapDeviation,
                                       deltaTgTitle, t.CapDeviation},
                         {1, 1, 1, 1, 1, 1, 1, 1});
     }
@@ -435,27 +431,27 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
             }
         }
 
-        AddReportResultRow(ReportTable, row, r + 1 == channels.size());
+        AddReportResultRow(report.Table, row, r + 1 == channels.size());
         out.Rows.push_back(row);
     }
-    ReportText += ReportTable;
+    report.Text += report.Table;
 
     // Norms.
     if (settings.NormIndex == 0) {
-        AddReportHeading(QStringLiteral("4. Нормы не установлены"));
+        AddReportHeading(report.Text, QStringLiteral("4. Нормы не установлены"));
     } else {
-        BeginReportTable(ReportTable2, QStringLiteral("4. Установленные нормы"));
-        AddReportHeader(ReportTable2, {first, QStringLiteral("Δtg δ, %"), t.CapDeviation}, {1, 1, 1});
+        BeginReportTable(report.Table2, QStringLiteral("4. Установленные нормы"));
+        AddReportHeader(report.Table2, {first, QStringLiteral("Δtg δ, %"), t.CapDeviation}, {1, 1, 1});
         for (size_t r = 0; r < channels.size(); ++r) {
             const unsigned c = channels[r];
             const QString caption =
                 windings ? QString() : ReportEscape(ChannelCaption(settings.TestMode, in.Passport.Types, c));
-            AddReportList(ReportTable2,
+            AddReportList(report.Table2,
                           {caption, NumberLocale.toString(SettingsTgLimit(settings, side, c), 'f', 3),
                            NumberLocale.toString(SettingsCapLimit(settings, side, c), 'f', 0)},
                           r + 1 == channels.size());
         }
-        ReportText += ReportTable2;
+        report.Text += report.Table2;
     }
 
     // Conclusion: only the deviations from the passport count, the mean
@@ -467,5 +463,5 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
     out.Conclusion = ConclusionText(
         settings.NormIndex != 0, out.Judged, out.Passed, why,
         QStringLiteral("На основании анализа частотных зависимостей параметров вводов:<BR><BR>") + out.ConclusionLines);
-    AddReportConclusion(QStringLiteral("5. Заключение"), out.Conclusion);
+    AddReportConclusion(report.Text, QStringLiteral("5. Заключение"), out.Conclusion);
 }

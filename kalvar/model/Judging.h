@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Constants.h"
+#include "ReportText.h"
+
 #include <QColor>
 #include <QString>
 
@@ -73,8 +76,11 @@ QString ChannelCaption(int testMode, const std::array<QString, 3>& types, unsign
 // "tg δ, %" or "tg δ".
 QString TgTitle(bool tgPercent);
 
-// True for the transformer-winding kinds 47..50.
-bool IsWindingKind(int testMode);
+// Former name of TDevice::IsWindingTest, kept until its last caller moves.
+inline bool IsWindingKind(int testMode)
+{
+    return TDevice::IsWindingTest(testMode);
+}
 
 // Titles of the common start of a result build.
 struct TResultTitles
@@ -146,11 +152,12 @@ struct TGroup1Output
     QString ConclusionLines;                  // the failure lines, each ending "<BR>"
     QString Conclusion;                       // the paragraph of "5. Заключение"
     bool WindingsReset = false;               // "Windings" was negative: store 0 in the settings
+    TReportFragments Report;                  // Text: the rows that close the conditions table and
+                                              // sections 2 to 5; Table, Table2 (with norms)
 };
 
-// Builds the group-1 tables and conclusion and appends the rows that close
-// the conditions table and report sections 2 to 5 to ReportText (the report
-// header must already be there); uses ReportTable and ReportTable2.
+// Builds the group-1 tables, conclusion and report fragments (their Text
+// follows the report header).
 void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out);
 
 // One result row as a report table row: the cells' texts (the caption
@@ -175,7 +182,7 @@ QString NotJudgedText(TNotJudged why);
 // when a value was judged; or the failure text.
 QString ConclusionText(bool normed, bool judged, bool passed, TNotJudged why, const QString& failed);
 // The conclusion section under its numbered heading.
-void AddReportConclusion(const QString& heading, const QString& conclusion);
+void AddReportConclusion(QString& target, const QString& heading, const QString& conclusion);
 
 // Text of a plain result cell: "-" for 0.
 QString ResultValueText(double value, int decimals);

@@ -134,20 +134,35 @@ QString ReportNumber(double value)
     return QString::number(value, 'g', 6);
 }
 
+void AddReportRow(QString& target, const QString& label, const QString& value)
+{
+    target += QStringLiteral("<tr><td class=\"no-border-td\">%1</td><td class=\"no-border-td\">%2</td></tr>")
+                  .arg(label, value);
+}
+
 void AddReportRow(const QString& label, const QString& value)
 {
-    ReportText += QStringLiteral("<tr><td class=\"no-border-td\">%1</td><td class=\"no-border-td\">%2</td></tr>")
-                      .arg(label, value);
+    AddReportRow(ReportText, label, value);
+}
+
+void AddReportHeading(QString& target, const QString& title)
+{
+    target += QStringLiteral("<p>&nbsp;</p><p><b>%1</b></p>").arg(title);
 }
 
 void AddReportHeading(const QString& title)
 {
-    ReportText += QStringLiteral("<p>&nbsp;</p><p><b>%1</b></p>").arg(title);
+    AddReportHeading(ReportText, title);
+}
+
+void AddReportSpace(QString& target)
+{
+    target += QStringLiteral("<p>&nbsp;</p>");
 }
 
 void AddReportSpace()
 {
-    ReportText += QStringLiteral("<p>&nbsp;</p>");
+    AddReportSpace(ReportText);
 }
 
 QString ReportPictureSource(const QString& imageName)
@@ -155,25 +170,56 @@ QString ReportPictureSource(const QString& imageName)
     return QStringLiteral("src=\"%1\"").arg(imageName);
 }
 
+void AddReportPicture(QString& target, const QString& title, const QString& imageName)
+{
+    target += QStringLiteral("<p><b>%1</b></p><p align=\"center\"><img %2/></p><p>&nbsp;</p>")
+                  .arg(title, ReportPictureSource(imageName));
+}
+
 void AddReportPicture(const QString& title, const QString& imageName)
 {
-    ReportText += QStringLiteral("<p><b>%1</b></p><p align=\"center\"><img %2/></p><p>&nbsp;</p>")
-                      .arg(title, ReportPictureSource(imageName));
+    AddReportPicture(ReportText, title, imageName);
+}
+
+void AddReportDataMarker(QString& target)
+{
+    target += ReportDataMarker;
 }
 
 void AddReportDataMarker()
 {
-    ReportText += ReportDataMarker;
+    AddReportDataMarker(ReportText);
+}
+
+void EndReportTable(QString& target)
+{
+    target += QStringLiteral("</table>");
 }
 
 void EndReportTable()
 {
-    ReportText += QStringLiteral("</table>");
+    EndReportTable(ReportText);
+}
+
+void AddReportParagraph(QString& target, const QString& text)
+{
+    target += QStringLiteral("<p>%1</p>").arg(text);
 }
 
 void AddReportParagraph(const QString& text)
 {
-    ReportText += QStringLiteral("<p>%1</p>").arg(text);
+    AddReportParagraph(ReportText, text);
+}
+
+void TReportFragments::AddToReport() const
+{
+    ReportText += Text;
+    if (!Table.isEmpty())
+        ReportTable = Table;
+    if (!Table2.isEmpty())
+        ReportTable2 = Table2;
+    if (!Data.isEmpty())
+        ReportData = Data;
 }
 
 void BeginReportTable(QString& target, const QString& title)
@@ -232,14 +278,24 @@ void AddReportModel(const QAbstractItemModel* model)
     }
 }
 
+void AddReportDarNorm(QString& target, const TMeasurementSettingsStruct& settings)
+{
+    target += ReportStripped(DarNormTemplate).arg(Threshold(settings.DAR[0]), Threshold(settings.DAR[1]));
+}
+
 void AddReportDarNorm(const TMeasurementSettingsStruct& settings)
 {
-    ReportText += ReportStripped(DarNormTemplate).arg(Threshold(settings.DAR[0]), Threshold(settings.DAR[1]));
+    AddReportDarNorm(ReportText, settings);
+}
+
+void AddReportPiNorm(QString& target, const TMeasurementSettingsStruct& settings)
+{
+    target += ReportStripped(PiNormTemplate).arg(Threshold(settings.PI[0]), Threshold(settings.PI[1]));
 }
 
 void AddReportPiNorm(const TMeasurementSettingsStruct& settings)
 {
-    ReportText += ReportStripped(PiNormTemplate).arg(Threshold(settings.PI[0]), Threshold(settings.PI[1]));
+    AddReportPiNorm(ReportText, settings);
 }
 
 void ReportHeaderText(const QString& methodName, const QString& plantName, const QString& objectText,

@@ -53,6 +53,28 @@ void AddReportDataMarker();
 void EndReportTable();
 void AddReportParagraph(const QString& text);
 
+// The same pieces appended to target instead of ReportText.
+void AddReportRow(QString& target, const QString& label, const QString& value);
+void AddReportHeading(QString& target, const QString& title);
+void AddReportSpace(QString& target);
+void AddReportPicture(QString& target, const QString& title, const QString& imageName);
+void AddReportDataMarker(QString& target);
+void EndReportTable(QString& target);
+void AddReportParagraph(QString& target, const QString& text);
+
+// Report pieces of one result build, kept out of the program-wide buffers
+// until AddToReport: Text follows ReportText; a table the build began (not
+// empty) replaces its buffer, as BeginReportTable does.
+struct TReportFragments
+{
+    QString Text;      // for ReportText
+    QString Table;     // for ReportTable (its rows already in Text)
+    QString Table2;    // for ReportTable2 (its rows already in Text)
+    QString Data;      // for ReportData: the head of the detail table
+
+    void AddToReport() const;
+};
+
 // Replaces target with the opening of a bordered table under a title.
 void BeginReportTable(QString& target, const QString& title);
 // One row, a cell per text coloured by its code (a code outside 0..3
@@ -68,6 +90,8 @@ void AddReportModel(const QAbstractItemModel* model);
 // The DAR and PI threshold paragraphs of the settings' "DAR"/"PI" pairs.
 void AddReportDarNorm(const TMeasurementSettingsStruct& settings);
 void AddReportPiNorm(const TMeasurementSettingsStruct& settings);
+void AddReportDarNorm(QString& target, const TMeasurementSettingsStruct& settings);
+void AddReportPiNorm(QString& target, const TMeasurementSettingsStruct& settings);
 
 // Replaces ReportText with the title and the open conditions table (date,
 // air and tank temperatures, test voltage). free: the template and method

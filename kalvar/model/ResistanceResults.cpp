@@ -73,7 +73,7 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
     if (!in.Settings || !in.Results)
         return;
     const TMeasurementSettingsStruct& settings = *in.Settings;
-    const bool windings = IsWindingKind(settings.TestMode);
+    const bool windings = TDevice::IsWindingTest(settings.TestMode);
     const bool normed = settings.NormIndex != 0;
     const bool judged = normed && in.HasResults;
     const bool longRun = IsR600Kind(settings.TestMode);
@@ -142,40 +142,42 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
     }
 
     // Report: the rest of the conditions, the scheme, the chart and the table head.
+    TReportFragments& report = out.Report;
     if (!in.Comment.isEmpty())
-        AddReportRow(QStringLiteral("Примечание к измерению:"), ReportEscape(in.Comment));
-    EndReportTable();
-    AddReportSpace();
-    AddReportPicture(QStringLiteral("2. Схема измерений"), QStringLiteral("scheme.png"));
-    AddReportHeading(QStringLiteral("3. Графики измеренных параметров"));
-    AddReportSpace();
-    AddReportPicture(QStringLiteral("3.1 Зависимость сопротивления от времени"), QStringLiteral("chart1.png"));
-    AddReportDataMarker();
-    BeginReportTable(ReportTable, QStringLiteral("4. ") + out.TableLabel);
+        AddReportRow(report.Text, QStringLiteral("Примечание к измерению:"), ReportEscape(in.Comment));
+    EndReportTable(report.Text);
+    AddReportSpace(report.Text);
+    AddReportPicture(report.Text, QStringLiteral("2. Схема измерений"), QStringLiteral("scheme.png"));
+    AddReportHeading(report.Text, QStringLiteral("3. Графики измеренных параметров"));
+    AddReportSpace(report.Text);
+    AddReportPicture(report.Text, QStringLiteral("3.1 Зависимость сопротивления от времени"),
+                     QStringLiteral("chart1.png"));
+    AddReportDataMarker(report.Text);
+    BeginReportTable(report.Table, QStringLiteral("4. ") + out.TableLabel);
     if (longRun) {
-        AddReportHeader(ReportTable, {t.First, unitTitle, QStringLiteral("Параметры состояния изоляции")}, {1, 3, 2});
-        AddReportHeader(ReportTable,
+        AddReportHeader(report.Table, {t.First, unitTitle, QStringLiteral("Параметры состояния изоляции")}, {1, 3, 2});
+        AddReportHeader(report.Table,
                         {QString(), QStringLiteral("R15"), QStringLiteral("R60"), QStringLiteral("R600"),
                          QStringLiteral("Коэффициент<br>увлажнения (DAR)"),
                          QStringLiteral("Коэффициент<br>старения (PI)")},
                         {1, 1, 1, 1, 1, 1});
     } else {
-        AddReportHeader(ReportTable, {t.First, unitTitle, QStringLiteral("Параметры состояния изоляции")}, {1, 2, 1});
-        AddReportHeader(ReportTable,
+        AddReportHeader(report.Table, {t.First, unitTitle, QStringLiteral("Параметры состояния изоляции")}, {1, 2, 1});
+        AddReportHeader(report.Table,
                         {QString(), QStringLiteral("R15"), QStringLiteral("R60"),
                          QStringLiteral("Коэффициент<br>увлажнения (DAR)")},
                         {1, 1, 1, 1});
     }
     if (in.SeriesHeader) {
-        BeginReportTable(ReportData, QStringLiteral("3.2 Табличные данные зависимости сопротивления от времени"));
+        BeginReportTable(report.Data, QStringLiteral("3.2 Табличные данные зависимости сопротивления от времени"));
         QStringList first {QStringLiteral("Время, сек.")};
         QStringList second {QString()};
         for (unsigned c : channels) {
             first << ReportEscape(caption(c));
             second << rTitle;
         }
-        AddReportHeader(ReportData, first, QList<int>(first.size(), 1));
-        AddReportHeader(ReportData, second, QList<int>(second.size(), 1));
+        AddReportHeader(report.Data, first, QList<int>(first.size(), 1));
+        AddReportHeader(report.Data, second, QList<int>(second.size(), 1));
     }
 
     const double limitMOhm = settings.RIsol;
@@ -254,26 +256,27 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
                                                   QStringLiteral("\":<BR>") + part + QStringLiteral("<BR>");
         }
 
-        AddReportResultRow(ReportTable, row, r + 1 == channels.size());
+        AddReportResultRow(report.Table, row, r + 1 == channels.size());
         out.Rows.push_back(row);
     }
-    ReportText += ReportTable;
+    report.Text += report.Table;
 
     // Norms.
-    AddReportHeading(QStringLiteral("5. Установленные нормы"));
-    AddReportSpace();
+    AddReportHeading(report.Text, QStringLiteral("5. Установленные нормы"));
+    AddReportSpace(report.Text);
     if (!normed) {
-        AddReportParagraph(QStringLiteral("Нормы не установлены"));
+        AddReportParagraph(report.Text, QStringLiteral("Нормы не установлены"));
     } else {
-        AddReportParagraph(QStringLiteral("Сопротивление изоляции: ≥ %1 МОм").arg(ReportNumber(settings.RIsol)));
-        AddReportSpace();
-        AddReportDarNorm(settings);
+        AddReportParagraph(report.Text,
+                           QStringLiteral("Сопротивление изоляции: ≥ %1 МОм").arg(ReportNumber(settings.RIsol)));
+        AddReportSpace(report.Text);
+        AddReportDarNorm(report.Text, settings);
         if (longRun)
-            AddReportPiNorm(settings);
+            AddReportPiNorm(report.Text, settings);
     }
 
     // Conclusion.
     const TNotJudged why = !in.HasResults ? TNotJudged::NoResults : TNotJudged::NoChannels;
     out.Conclusion = ConclusionText(normed, out.Judged, out.Passed, why, out.ConclusionLines);
-    AddReportConclusion(QStringLiteral("6. Заключение"), out.Conclusion);
+    AddReportConclusion(report.Text, QStringLiteral("6. Заключение"), out.Conclusion);
 }

@@ -76,13 +76,14 @@ struct TGroup3Output
     bool Judged = false;                      // a value of the conclusion was judged
     QString ConclusionLines;                  // one paragraph per channel with failures
     QString Conclusion;                       // the paragraph of "6. Заключение"
+    TReportFragments Report;                  // Text: the rows that close the conditions table and
+                                              // sections 2 to 6; Table; Data when in.SeriesHeader
 };
 
-// Builds the insulation-resistance tables and conclusion and appends the
-// rows that close the conditions table and report sections 2 to 6 to
-// ReportText (the report header must already be there); uses ReportTable,
-// and starts ReportData when in.SeriesHeader is set. Values are judged
-// only with a "NormIndex" other than 0 and results present.
+// Builds the insulation-resistance tables, conclusion and report fragments
+// (their Text follows the report header; Data, the detail table's head,
+// only when in.SeriesHeader is set). Values are judged only with a
+// "NormIndex" other than 0 and results present.
 void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out);
 
 // True when the cell (row, column) of the output carries a gauge.

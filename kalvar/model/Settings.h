@@ -155,12 +155,6 @@ public:
     QString AdjSettingsPath() const;
 };
 
-// Former name of TDevice::AdjTypeOfTest, kept until its last caller moves.
-inline int AdjTypeOfTestMode(int testKind)
-{
-    return TDevice::AdjTypeOfTest(testKind);
-}
-
 extern TAppConfigStruct AppConfig;
 extern TUserSettingsStruct UserSettings;
 extern TAdjSettingsStruct AdjSettings;

@@ -67,7 +67,7 @@ double ReduceTemperatureWith(double tg, const TTempReduction& reduction, const Q
     const double t = reduction.Target;
     if (a == t)
         return x;
-    if (reduction.TestMode == 47 || reduction.TestMode == 48) {
+    if (TDevice::AdjTypeOfTest(reduction.TestMode) == 1) {
         // Warmer insulation shows a larger tg: divide by the factor of the
         // difference; colder insulation: multiply.
         const double d = std::fabs(a - t);
@@ -96,6 +96,6 @@ double ReduceTemperatureWith(double tg, const TTempReduction& reduction, const Q
 
 double ReduceTemperature(double tg, const TTempReduction& reduction, const TAdjSettingsStruct& tables)
 {
-    const QList<TAdjPoint> points = tables.TempsOf(AdjTypeOfTestMode(reduction.TestMode), reduction.TableName);
+    const QList<TAdjPoint> points = tables.TempsOf(TDevice::AdjTypeOfTest(reduction.TestMode), reduction.TableName);
     return ReduceTemperatureWith(tg, reduction, points);
 }

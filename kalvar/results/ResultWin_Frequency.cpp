@@ -50,6 +50,7 @@ void TResultWin_Measurement::BuildGroup2(const std::vector<unsigned>& phases)
     in.Reduce = [this](double tg) { return ReduceTemperature(tg); };
     TGroup2Output out;
     BuildGroup2Results(in, out);
+    out.Report.AddToReport();
 
     CapColumnTitle = out.CapColumnTitle;
     FitFrequencyLines(phases);

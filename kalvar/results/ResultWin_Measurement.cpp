@@ -160,6 +160,7 @@ void TResultWin_Measurement::BuildGroup1(const std::vector<unsigned>& phases)
     in.Reduce = [this](double tg) { return ReduceTemperature(tg); };
     TGroup1Output out;
     BuildGroup1Results(in, out);
+    out.Report.AddToReport();
 
     if (out.WindingsReset)
         Settings.Windings = 0;

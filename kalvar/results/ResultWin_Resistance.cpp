@@ -48,6 +48,7 @@ void TResultWin_Measurement::BuildGroup3(const std::vector<unsigned>& phases)
     in.SeriesHeader = SeriesModel->rowCount() == 0;
     TGroup3Output out;
     BuildGroup3Results(in, out);
+    out.Report.AddToReport();
 
     // The chart drawn after this build shows the same unit.
     ResistanceUnit = out.Unit;

@@ -65,11 +65,7 @@ struct TCase
         in.HasResults = true;
     }
 
-    void build()
-    {
-        ReportText.clear();
-        BuildGroup1Results(in, out);
-    }
+    void build() { BuildGroup1Results(in, out); }
 
     QStringList texts(int row) const { return RowTexts(out.Rows.at(size_t(row))); }
     QList<int> codes(int row) const { return RowCodes(out.Rows.at(size_t(row))); }
@@ -240,7 +236,7 @@ private slots:
         QCOMPARE(c.out.Conclusion, conclusion);
         QCOMPARE(c.out.Passed, conclusion == Ok);
         QCOMPARE(c.out.Rows[0].Icon, QStringLiteral(":/images/phase_a.png"));
-        QVERIFY(ReportText.contains("<p>" + conclusion + "</p>"));
+        QVERIFY(c.out.Report.Text.contains("<p>" + conclusion + "</p>"));
     }
 
     // Two and three phases: the mean columns; the tg deviation from the mean
@@ -317,7 +313,7 @@ private slots:
         QVERIFY(c.out.ConclusionLines.contains("превышение C1 от установленной нормы 1.000%"));
         QVERIFY(!c.out.WindingsReset);
         // The norms table quotes the limits of the side.
-        QVERIFY(ReportTable2.contains("<td><p>B / MB</p></td><td><p>0.200</p></td><td><p>1</p></td>"));
+        QVERIFY(c.out.Report.Table2.contains("<td><p>B / MB</p></td><td><p>0.200</p></td><td><p>1</p></td>"));
     }
 
     // A winding has no reference in the passport (its H row holds the
@@ -341,13 +337,13 @@ private slots:
         QVERIFY(c.out.WindingsReset);
         QVERIFY(c.out.ConclusionLines.isEmpty());
         QCOMPARE(c.out.Conclusion, NotJudgedText(TNotJudged::NoWindingReference));
-        QVERIFY(ReportTable2.contains("<td><p></p></td><td><p>0.100</p></td><td><p>5</p></td>"));
+        QVERIFY(c.out.Report.Table2.contains("<td><p></p></td><td><p>0.100</p></td><td><p>5</p></td>"));
         QCOMPARE(c.out.DataLabel, QStringLiteral("Результаты измерения параметров участка изоляции на частоте 50.0 ± 0.5 Гц"));
         QCOMPARE(c.out.CapColumnTitle, QStringLiteral("C, пФ"));
         // No mean columns in the header.
         for (const THeaderCell& cell : c.out.Header)
             QVERIFY(cell.Column < 6);
-        QVERIFY(ReportText.contains("<tr><td><p>ВН-Бак</p></td>"));
+        QVERIFY(c.out.Report.Text.contains("<tr><td><p>ВН-Бак</p></td>"));
     }
 
     void noNorms()
@@ -366,8 +362,8 @@ private slots:
                 QCOMPARE(c.codes(r), QList<int>(8, 0));
             }
             QCOMPARE(c.out.Conclusion, QStringLiteral("Параметры не нормированы"));
-            QVERIFY(ReportText.contains("<p><b>4. Нормы не установлены</b></p>"));
-            QVERIFY(!ReportText.contains("4. Установленные нормы"));
+            QVERIFY(c.out.Report.Text.contains("<p><b>4. Нормы не установлены</b></p>"));
+            QVERIFY(!c.out.Report.Text.contains("4. Установленные нормы"));
         }
     }
 
@@ -528,9 +524,9 @@ private slots:
         QCOMPARE(shownCodes, codes);
         QCOMPARE(c.out.Conclusion, conclusion);
         QCOMPARE(c.out.Judged, shownCodes.contains(1) || shownCodes.contains(3));
-        QVERIFY(ReportText.endsWith("<p><b>5. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
+        QVERIFY(c.out.Report.Text.endsWith("<p><b>5. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
         if (conclusion != Ok)
-            QVERIFY(!ReportText.contains(Ok));
+            QVERIFY(!c.out.Report.Text.contains(Ok));
     }
 
     // The wording of the unjudged conclusions.
@@ -621,25 +617,30 @@ private slots:
         c.in.Passport.Types = {QStringLiteral("<i>T&1"), QString("x"), QString("y")};
         c.in.Phases = {0};
         Fill(*c.results, {{0, {0.0052, 306, 1}}});
-        ReportText.clear();
-        BuildGroup1Results(c.in, c.out);
-        QVERIFY(ReportText.startsWith(
+        // The build leaves the program-wide buffers alone.
+        ReportText = QStringLiteral("before");
+        ReportTable.clear();
+        ReportTable2.clear();
+        c.build();
+        QCOMPARE(ReportText, QStringLiteral("before"));
+        QVERIFY(ReportTable.isEmpty() && ReportTable2.isEmpty());
+        QVERIFY(c.out.Report.Text.startsWith(
             "<tr><td class=\"no-border-td\">Частота испытательного напряжения:</td><td class=\"no-border-td\">50.0 ± 0.5 Гц</td></tr>"
             "<tr><td class=\"no-border-td\">Примечание к измерению:</td><td class=\"no-border-td\">%2 &lt;b&gt;ввод &amp; бак</td></tr>"
             "</table><p>&nbsp;</p><p><b>2. Схема измерений</b></p><p align=\"center\"><img src=\"scheme.png\"/></p>"));
-        QVERIFY(ReportText.contains("<p>&nbsp;</p><p><b>3. Результаты проведения измерений</b></p><p>&nbsp;</p>"
+        QVERIFY(c.out.Report.Text.contains("<p>&nbsp;</p><p><b>3. Результаты проведения измерений</b></p><p>&nbsp;</p>"
                                     "<table border=\"1\" width=\"100%\"><tbody>"
                                     "<tr><th colspan=1><b>Фаза / Ввод</b></th><th colspan=1><b>I, мкА</b></th>"
                                     "<th colspan=2><b>Расчетные<br>значения</b></th>"
                                     "<th colspan=4><b>Отклонения параметров вводов</b></th></tr>"));
-        QVERIFY(ReportText.contains("<tr><td><p>A / &lt;i&gt;T&amp;1</p></td><td><p>1.000</p></td><td><p>0.520</p></td>"
+        QVERIFY(c.out.Report.Text.contains("<tr><td><p>A / &lt;i&gt;T&amp;1</p></td><td><p>1.000</p></td><td><p>0.520</p></td>"
                                     "<td><p>306.0</p></td><td><p style=\"color: red;\">+0.120 !</p></td>"
                                     "<td><p style=\"color: green;\">+2.00</p></td><td><p>-</p></td><td><p>-</p></td></tr>"
                                     "</tbody></table><p>&nbsp;</p>"));
-        QVERIFY(ReportText.contains("<p><b>4. Установленные нормы</b></p>"));
-        QVERIFY(ReportText.contains("По каналу \"A / &lt;i&gt;T&amp;1\" обнаружено превышение tg δ"));
-        QVERIFY(!ReportText.contains("<i>"));
-        QVERIFY(ReportText.endsWith("<p>&nbsp;</p><p><b>5. Заключение</b></p><p>&nbsp;</p><p>На основании анализа "
+        QVERIFY(c.out.Report.Text.contains("<p><b>4. Установленные нормы</b></p>"));
+        QVERIFY(c.out.Report.Text.contains("По каналу \"A / &lt;i&gt;T&amp;1\" обнаружено превышение tg δ"));
+        QVERIFY(!c.out.Report.Text.contains("<i>"));
+        QVERIFY(c.out.Report.Text.endsWith("<p>&nbsp;</p><p><b>5. Заключение</b></p><p>&nbsp;</p><p>На основании анализа "
                                     "частотных зависимостей параметров вводов:<BR><BR>По каналу \"A / &lt;i&gt;T&amp;1\" "
                                     "обнаружено превышение tg δ от установленной нормы 0.100%<BR></p>"));
         // The screen keeps the plain text.

@@ -97,6 +97,55 @@ private slots:
                                             "<!--{DATA}--></table><p>%1 done</p>"));
     }
 
+    // Fragments of a result build: the target forms write what the
+    // program-wide ones do; AddToReport appends the text and lets only the
+    // tables the build began replace their buffers.
+    void fragments()
+    {
+        TMeasurementSettingsStruct settings;
+        settings.DAR = {1.3, 1.6};
+        settings.PI = {1.5, 2.0};
+        AddReportRow(QStringLiteral("Примечание:"), QStringLiteral("%2 %1"));
+        AddReportHeading(QStringLiteral("4. Нормы"));
+        AddReportSpace();
+        AddReportPicture(QStringLiteral("2. Схема"), QStringLiteral("scheme.png"));
+        AddReportDataMarker();
+        EndReportTable();
+        AddReportParagraph(QStringLiteral("%1 done"));
+        AddReportDarNorm(settings);
+        AddReportPiNorm(settings);
+        const QString expected = ReportText;
+
+        TReportFragments f;
+        AddReportRow(f.Text, QStringLiteral("Примечание:"), QStringLiteral("%2 %1"));
+        AddReportHeading(f.Text, QStringLiteral("4. Нормы"));
+        AddReportSpace(f.Text);
+        AddReportPicture(f.Text, QStringLiteral("2. Схема"), QStringLiteral("scheme.png"));
+        AddReportDataMarker(f.Text);
+        EndReportTable(f.Text);
+        AddReportParagraph(f.Text, QStringLiteral("%1 done"));
+        AddReportDarNorm(f.Text, settings);
+        AddReportPiNorm(f.Text, settings);
+        QCOMPARE(f.Text, expected);
+
+        ReportText = QStringLiteral("head");
+        ReportTable = QStringLiteral("old table");
+        ReportTable2 = QStringLiteral("old table 2");
+        ReportData = QStringLiteral("old data");
+        f.Table = QStringLiteral("table");
+        f.AddToReport();
+        QCOMPARE(ReportText, QStringLiteral("head") + expected);
+        QCOMPARE(ReportTable, QStringLiteral("table"));
+        QCOMPARE(ReportTable2, QStringLiteral("old table 2"));
+        QCOMPARE(ReportData, QStringLiteral("old data"));
+        f.Table2 = QStringLiteral("table 2");
+        f.Data = QStringLiteral("data");
+        f.AddToReport();
+        QCOMPARE(ReportText, QStringLiteral("head") + expected + expected);
+        QCOMPARE(ReportTable2, QStringLiteral("table 2"));
+        QCOMPARE(ReportData, QStringLiteral("data"));
+    }
+
     void model()
     {
         QStandardItemModel model(3, 2);

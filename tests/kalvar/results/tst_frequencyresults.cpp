@@ -67,8 +67,6 @@ struct TCase
     void build(const std::vector<unsigned>& phases)
     {
         in.Phases = phases;
-        ReportText.clear();
-        ReportData.clear();
         BuildGroup2Results(in, out);
     }
 
@@ -175,9 +173,9 @@ private slots:
             QCOMPARE(t.texts(0).mid(3), QStringList({"-", "-"}));
         QVERIFY(!t.out.Judged);
         QCOMPARE(t.out.Conclusion, conclusion);
-        QVERIFY(ReportText.endsWith("<p><b>6. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
-        QVERIFY(!ReportText.contains(Ok));
-        QVERIFY(ReportText.contains(normIndex == 0 ? QStringLiteral("Нормы не установлены")
+        QVERIFY(t.out.Report.Text.endsWith("<p><b>6. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
+        QVERIFY(!t.out.Report.Text.contains(Ok));
+        QVERIFY(t.out.Report.Text.contains(normIndex == 0 ? QStringLiteral("Нормы не установлены")
                                                    : QStringLiteral("между собой ≤ 30% (!)")));
     }
 
@@ -228,7 +226,7 @@ private slots:
         QCOMPARE(t.out.ColumnCount, 3);
         QCOMPARE(t.texts(0), QStringList({"ВН-Бак", "0.0036", "0.0000"}));
         QCOMPARE(t.out.Conclusion, QStringLiteral("Обнаружено превышение величины K2 от установленной нормы<BR>"));
-        QVERIFY(!ReportText.contains(QStringLiteral("ΔK2")));
+        QVERIFY(!t.out.Report.Text.contains(QStringLiteral("ΔK2")));
     }
 
     void reportSections()
@@ -261,12 +259,12 @@ private slots:
         };
         qsizetype at = 0;
         for (const QString& text : inOrder) {
-            const qsizetype found = ReportText.indexOf(text, at);
+            const qsizetype found = t.out.Report.Text.indexOf(text, at);
             QVERIFY2(found >= 0, qPrintable(text));
             at = found + text.size();
         }
-        QVERIFY(ReportData.contains(QStringLiteral("3.3 Сводная таблица измеренных и расчетных параметров")));
-        QVERIFY(ReportData.contains(QStringLiteral("F, Гц")));
+        QVERIFY(t.out.Report.Data.contains(QStringLiteral("3.3 Сводная таблица измеренных и расчетных параметров")));
+        QVERIFY(t.out.Report.Data.contains(QStringLiteral("F, Гц")));
         QCOMPARE(t.out.SeriesColumnCount, 6);
     }
 

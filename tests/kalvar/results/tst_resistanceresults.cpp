@@ -68,12 +68,7 @@ struct TCase
         in.HasResults = true;
     }
 
-    void build()
-    {
-        ReportText.clear();
-        ReportData = QStringLiteral("untouched");
-        BuildGroup3Results(in, out);
-    }
+    void build() { BuildGroup3Results(in, out); }
     QStringList texts(int row) const { return RowTexts(out.Rows.at(size_t(row))); }
     QList<int> codes(int row) const { return RowCodes(out.Rows.at(size_t(row))); }
     QString header(int row, int column) const
@@ -149,8 +144,8 @@ private slots:
         QCOMPARE(t.out.Divisor, divisor);
         QCOMPARE(t.texts(0).at(1), cell);
         QCOMPARE(t.header(0, 1), LatinTitle + unit);
-        QVERIFY(ReportText.contains("<th colspan=3><b>" + LatinTitle + unit + "</b></th>"));
-        QVERIFY(!ReportText.contains(QStringLiteral("Сопротивление, ")));   // never a Cyrillic С there
+        QVERIFY(t.out.Report.Text.contains("<th colspan=3><b>" + LatinTitle + unit + "</b></th>"));
+        QVERIFY(!t.out.Report.Text.contains(QStringLiteral("Сопротивление, ")));   // never a Cyrillic С there
     }
 
     // One R600 (or R60) channel: the codes of its cells and the conclusion.
@@ -204,7 +199,7 @@ private slots:
         QCOMPARE(t.codes(0), codes);
         QCOMPARE(t.out.Conclusion, conclusion);
         QCOMPARE(t.out.Passed, conclusion == Ok);
-        QVERIFY(ReportText.endsWith("<p><b>6. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
+        QVERIFY(t.out.Report.Text.endsWith("<p><b>6. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
         // Gauges sit on the ratio cells, with the values the cells report.
         const bool longRun = kind == TDevice::ttR600;
         QCOMPARE(int(t.out.Gauges.size()), longRun ? 2 : 1);
@@ -220,7 +215,7 @@ private slots:
         // The report cell of the DAR gauge is coloured by the same band.
         static const char* const styles[4] = {"", "color: green;", "color: yellow;", "color: red;"};
         const int darCode = codes.at(t.out.Gauges[0].Column);
-        QVERIFY(ReportText.contains(QStringLiteral("<td><p style=\"%1\">%2%3</p></td>")
+        QVERIFY(t.out.Report.Text.contains(QStringLiteral("<td><p style=\"%1\">%2%3</p></td>")
                                         .arg(QLatin1String(styles[darCode]), NumberLocale.toString(dar, 'f', 2),
                                              darCode == 1 ? QString() : QStringLiteral(" !"))));
     }
@@ -237,9 +232,9 @@ private slots:
         QCOMPARE(t.header(1, 4), QStringLiteral("<none>"));
         QCOMPARE(t.out.SectionWidths, (std::vector<int> {100, 100, 190}));
         QCOMPARE(t.texts(0), (QStringList {"A / ГКТ-110", "4.000", "6.000", "1.70"}));
-        QVERIFY(ReportText.contains("<p>Коэффициент увлажнения DAR (R60/R15):</p>"));
-        QVERIFY(!ReportText.contains("PI"));
-        QVERIFY(!ReportText.contains("R600"));
+        QVERIFY(t.out.Report.Text.contains("<p>Коэффициент увлажнения DAR (R60/R15):</p>"));
+        QVERIFY(!t.out.Report.Text.contains("PI"));
+        QVERIFY(!t.out.Report.Text.contains("R600"));
     }
 
     void unnormedShowsPlainRatios()
@@ -252,8 +247,8 @@ private slots:
         QCOMPARE(t.texts(0), (QStringList {"A / ГКТ-110", "1.000", "2.000", "2.000", "1.23", "-"}));
         QCOMPARE(t.codes(0), (QList<int> {0, 0, 0, 0, 0, 0}));
         QCOMPARE(t.out.Conclusion, QStringLiteral("Параметры не нормированы"));
-        QVERIFY(ReportText.contains("<p><b>5. Установленные нормы</b></p><p>&nbsp;</p><p>Нормы не установлены</p>"));
-        QVERIFY(!ReportText.contains("Сопротивление изоляции: ≥"));
+        QVERIFY(t.out.Report.Text.contains("<p><b>5. Установленные нормы</b></p><p>&nbsp;</p><p>Нормы не установлены</p>"));
+        QVERIFY(!t.out.Report.Text.contains("Сопротивление изоляции: ≥"));
     }
 
     // Before the first results (or while a run blanks the table) nothing is
@@ -268,7 +263,7 @@ private slots:
             t.build();
             QCOMPARE(t.codes(0), (QList<int> {0, 0, 0, 0, 0, 0}));
             QCOMPARE(t.out.Conclusion, NotJudgedText(TNotJudged::NoResults));
-            QVERIFY(!ReportText.contains(Ok));
+            QVERIFY(!t.out.Report.Text.contains(Ok));
             QCOMPARE(t.out.Gauges.size(), size_t(2));
             if (clearing) {
                 QCOMPARE(t.texts(0).mid(1, 3), (QStringList {"-", "-", "-"}));
@@ -314,9 +309,9 @@ private slots:
         t.build();
         QCOMPARE(t.out.Judged, hasResults && normIndex != 0 && channels > 0);
         QCOMPARE(t.out.Conclusion, conclusion);
-        QVERIFY(ReportText.endsWith("<p><b>6. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
+        QVERIFY(t.out.Report.Text.endsWith("<p><b>6. Заключение</b></p><p>&nbsp;</p><p>" + conclusion + "</p>"));
         if (conclusion != Ok)
-            QVERIFY(!ReportText.contains(Ok));
+            QVERIFY(!t.out.Report.Text.contains(Ok));
     }
 
     // A fresh window before any results: no codes, no colour, and the
@@ -389,17 +384,20 @@ private slots:
         };
         qsizetype at = 0;
         for (const QString& piece : order) {
-            const qsizetype found = ReportText.indexOf(piece, at);
+            const qsizetype found = t.out.Report.Text.indexOf(piece, at);
             QVERIFY2(found >= 0, qPrintable(piece));
             at = found + piece.size();
         }
-        QVERIFY(ReportData.contains("<p><b>3.2 Табличные данные зависимости сопротивления от времени</b></p>"));
-        QVERIFY(ReportData.contains("<th colspan=1><b>ВН-Бак</b></th></tr><tr><th colspan=1><b></b></th>"
+        QVERIFY(t.out.Report.Data.contains("<p><b>3.2 Табличные данные зависимости сопротивления от времени</b></p>"));
+        QVERIFY(t.out.Report.Data.contains("<th colspan=1><b>ВН-Бак</b></th></tr><tr><th colspan=1><b></b></th>"
                                     "<th colspan=1><b>R, ГОм</b></th></tr>"));
 
         // A later build with a filled series table leaves the detail data alone.
         t.in.SeriesHeader = false;
         t.build();
+        QVERIFY(t.out.Report.Data.isEmpty());
+        ReportData = QStringLiteral("untouched");
+        t.out.Report.AddToReport();
         QCOMPARE(ReportData, QStringLiteral("untouched"));
     }
 
