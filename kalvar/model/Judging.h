@@ -76,12 +76,6 @@ QString ChannelCaption(int testMode, const std::array<QString, 3>& types, unsign
 // "tg δ, %" or "tg δ".
 QString TgTitle(bool tgPercent);
 
-// Former name of TDevice::IsWindingTest, kept until its last caller moves.
-inline bool IsWindingKind(int testMode)
-{
-    return TDevice::IsWindingTest(testMode);
-}
-
 // Titles of the common start of a result build.
 struct TResultTitles
 {
