@@ -59,6 +59,20 @@ TTestsMenuWin* TestsMenuIn(QWidget* w)
 
 } // namespace
 
+void PrepareMainMenu(int emulatorWarningShowMs)
+{
+    TMainMenuWin::TimerIntervalMs = 50;
+    TMainMenuWin::EmulatorWarningDelayMs = 10;
+    TMainMenuWin::EmulatorWarningShowMs = emulatorWarningShowMs;
+    TMainMenuWin::SettingsWarningDelayMs = 10;
+    TMainMenuWin::RemotePort = 0;
+    TMainMenuWin::RemoteAddress = QHostAddress(QHostAddress::LocalHost);
+    AppConfig = TAppConfigStruct();
+    UserSettings = TUserSettingsStruct();
+    DeviceInfo = TDeviceStruct();
+    DeviceLocker.Unlock();
+}
+
 void ShootMenus()
 {
     PrepareMainMenu(100);

@@ -1,16 +1,11 @@
 #include "Shots.h"
 
-#include "DeviceLocker.h"
-#include "DeviceStructs.h"
-#include "MainMenuWin.h"
 #include "MessageBoxes.h"
-#include "Settings.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QHostAddress>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -204,20 +199,6 @@ void ScrollTo(QWidget* panel, const char* name)
     Settle(50);
     const QPoint at = target->mapTo(area->widget(), QPoint(0, 0));
     area->verticalScrollBar()->setValue(at.y() - 4);
-}
-
-void PrepareMainMenu(int emulatorWarningShowMs)
-{
-    TMainMenuWin::TimerIntervalMs = 50;
-    TMainMenuWin::EmulatorWarningDelayMs = 10;
-    TMainMenuWin::EmulatorWarningShowMs = emulatorWarningShowMs;
-    TMainMenuWin::SettingsWarningDelayMs = 10;
-    TMainMenuWin::RemotePort = 0;
-    TMainMenuWin::RemoteAddress = QHostAddress(QHostAddress::LocalHost);
-    AppConfig = TAppConfigStruct();
-    UserSettings = TUserSettingsStruct();
-    DeviceInfo = TDeviceStruct();
-    DeviceLocker.Unlock();
 }
 
 } // namespace gallery
