@@ -1,5 +1,7 @@
 #include "Firmware.h"
 
+#include "AppConfig.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
@@ -13,13 +15,29 @@
 
 namespace Firmware {
 
+static QString FirmwarePrefix(int idDev, int mbAddr, int idCpu)
+{
+    return QStringLiteral("fw_%1_%2_%3_v").arg(idDev).arg(mbAddr).arg(idCpu);
+}
+
 QString FirmwareMask(int idDev, int mbAddr, int idCpu)
 {
-    return QStringLiteral("fw_%1_%2_%3_v*%4")
-        .arg(idDev)
-        .arg(mbAddr)
-        .arg(idCpu)
-        .arg(idCpu == 0 ? QStringLiteral(".bin") : QStringLiteral(".rpd"));
+    return FirmwarePrefix(idDev, mbAddr, idCpu) + QLatin1Char('*')
+        + (idCpu == 0 ? QStringLiteral(".bin") : QStringLiteral(".rpd"));
+}
+
+bool FileFitsRow(const QString& path, int idDev, const TConfigBoard& board, const QString& archiveRoot)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (board.Path.isEmpty())
+        return board.IdCPU >= 0 && name.startsWith(FirmwarePrefix(idDev, board.MBAddr, board.IdCPU));
+    if (board.File.isEmpty() || name != board.File)
+        return false;
+    if (archiveRoot.isEmpty())
+        return true;
+    const QString folder = ModuleFolderPath(archiveRoot, board.Folder);
+    return !folder.isEmpty() && QDir::cleanPath(info.absolutePath()) == folder;
 }
 
 QString VersionFromName(const QString& fileName)

@@ -4,12 +4,22 @@
 #include <QString>
 #include <QStringList>
 
+struct TConfigBoard;
+
 // File names, versions, digests and archives of firmware images and
 // program modules; no window involved.
 namespace Firmware {
 
 // "fw_<IdDev>_<MBAddr>_<IdCPU>_v*" with ".bin" for CPU 0 and ".rpd" otherwise.
 QString FirmwareMask(int idDev, int mbAddr, int idCpu);
+
+// Whether a file is the one of this row: a board's image is named
+// "fw_<IdDev>_<MBAddr>_<IdCPU>_v..." (any extension), a program module's
+// file exactly as its "File". Only the last part of path counts, except
+// that a module file taken from an extracted archive (archiveRoot given)
+// must stand in the module's "Folder" directly below that root.
+bool FileFitsRow(const QString& path, int idDev, const TConfigBoard& board,
+                 const QString& archiveRoot = QString());
 
 // Version carried by a firmware file name ("fw_12_1_0_v1.38.bin" -> "1.38"),
 // or "BAD".

@@ -3,6 +3,7 @@
 #include "Firmware.h"
 #include "MainWindowForm.h"
 #include "MessageBoxes.h"
+#include "ModuleInstall.h"
 #include "ProgramDir.h"
 #include "TcpModbus.h"
 #include "UpdaterState.h"
@@ -535,19 +536,32 @@ bool MainWindow::CopyFolder(int row)
         return false;
     }
     const QString source = Firmware::ModuleFolderPath(root, folder);
-    if (!Util::CopyPath(source, target)) {
-        qDebug().noquote() << "Cannot copy " + source + " to " + target;
+    // Whole or not at all: the old files stay until the new ones are in
+    // place and the program is made executable.
+    TModuleInstall install(source, target);
+    if (!install.Stage() || !install.Swap()) {
+        qDebug().noquote() << "Cannot copy " + source + " to " + target << install.Error();
         return false;
     }
-    return Util::BashCommand(QStringLiteral("sudo"),
-                             {QStringLiteral("chmod"), QStringLiteral("755"),
-                              QDir::cleanPath(target) + QLatin1Char('/') + board.File});
+    if (!Util::BashCommand(QStringLiteral("sudo"), {QStringLiteral("chmod"), QStringLiteral("755"),
+                                                    QDir::cleanPath(target) + QLatin1Char('/') + board.File})) {
+        install.Rollback();
+        return false;
+    }
+    install.Keep();
+    return true;
 }
 
 bool MainWindow::MakeBackup()
 {
     const QString folder = ProgramDir();
-    return Util::CopyPath(folder, QDir::cleanPath(folder) + QStringLiteral("/update.old"));
+    const QString backup = QDir::cleanPath(folder) + QStringLiteral("/update.old");
+    if (Util::CopyPath(folder, backup))
+        return true;
+    qDebug().noquote() << "Cannot copy " + folder + " to " + backup;
+    ShowCriticalBox(WarningTitle, QStringLiteral("Не могу создать резервную копию ") + ShortName(backup),
+                    QStringLiteral("OK"));
+    return false;
 }
 
 QString MainWindow::GetFirmwareMask(int row, bool& isModule) const
@@ -597,6 +611,13 @@ void MainWindow::OnCellButtonClicked(QPushButton* button, int row, int kind)
     QString fileName;
     if (!OpenFileDialog(fileName, QStringLiteral("Открыть файл с прошивкой"), filter, true))
         return;
+    // The filter is only a hint: a typed name may still be another board's.
+    if (!Firmware::FileFitsRow(fileName, UpdaterConfig.Devices[CurrentDevice].IdDev, Board(row))) {
+        qDebug().noquote() << "File" << fileName << "is not for" << Board(row).Name;
+        ShowCriticalBox(WarningTitle, QStringLiteral("Не подходит прошивка ") + ShortName(fileName),
+                        QStringLiteral("OK"));
+        return;
+    }
     if (!CheckSha256(fileName))
         return;
     const QFileInfo info(fileName);
@@ -757,20 +778,18 @@ void MainWindow::AnalyseArchive(const QString& archivePath)
     archiveFolders.push_back(std::move(folder));
 
     QTableWidget* table = ui->tableWidget;
+    const int idDev = UpdaterConfig.Devices[CurrentDevice].IdDev;
     for (int row = 0; row < table->rowCount(); ++row) {
-        bool isModule = false;
-        QString prefix = GetFirmwareMask(row, isModule);
-        prefix.remove(QStringLiteral("*.bin"));
-        prefix.remove(QStringLiteral("*.rpd"));
+        const bool isModule = !Board(row).Path.isEmpty();
         for (const QString& entry : entries) {
             if (entry.contains(QLatin1String(".sha256")))
                 continue;
             const QString path = target + QLatin1Char('/') + entry;
-            if (!entry.contains(prefix)) {
+            if (!Firmware::FileFitsRow(path, idDev, Board(row), target)) {
                 CheckSha256(path);
                 continue;
             }
-            if (!CheckSha256(path) || (isModule && entry.contains(QLatin1Char('.'))))
+            if (!CheckSha256(path))
                 continue;
             QTableWidgetItem* fresh = table->item(row, 2);
             fresh->setText(GetFileVersion(target, entry, isModule));

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
 
 bool Util::BashCommand(const QString& commandLine)
@@ -61,9 +60,9 @@ QString Util::GetVersion(const QString& folder, const QString& name)
         file.close();
         return text;
     }
-    qDebug().noquote() << file.errorString();
-    QMessageBox::critical(nullptr, QStringLiteral("test"), path + QStringLiteral(": ") + file.errorString(),
-                          QMessageBox::Ok);
+    qDebug().noquote() << path << file.errorString();
+    ShowCriticalBox(QStringLiteral("Внимание!"), QStringLiteral("Не могу прочитать файл ") + path,
+                    QStringLiteral("OK"));
     return QStringLiteral("???");
 }
 
@@ -76,6 +75,10 @@ bool Util::CopyPath(const QString& source, const QString& destination)
     if (ownName == QLatin1String("base") || ownName == QLatin1String("firmware")
         || ownName == QLatin1String("update.old"))
         return true;
+    if (!QDir().mkpath(destination)) {
+        qDebug().noquote() << "Cannot create" << destination;
+        return false;
+    }
 
     const QStringList folders = sourceDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : folders) {

@@ -14,11 +14,12 @@ public:
     // it started, exited with 0 within 30 s and wrote nothing to standard error.
     static bool BashCommand(const QString& program, const QStringList& arguments);
 
-    // Content of <folder>/<name>.ver, or "???" after an error box.
+    // Content of <folder>/<name>.ver, or "???" after the styled error box.
     static QString GetVersion(const QString& folder, const QString& name);
 
-    // Copies the tree below source into destination, replacing files; folders
-    // named "base", "firmware" and "update.old" are left out (created empty).
+    // Copies the tree below source into destination (created when missing),
+    // replacing files; folders named "base", "firmware" and "update.old" are
+    // left out (created empty).
     static bool CopyPath(const QString& source, const QString& destination);
 
     static constexpr int CommandTimeoutMs = 30000;

@@ -5,6 +5,8 @@
 #include "CraftedZip.h"
 #include "FakeCommands.h"
 #include "Firmware.h"
+#include "MessageBoxWatcher.h"
+#include "ModuleInstall.h"
 #include "TestFolders.h"
 #include "UpdaterTestSupport.h"
 #include "Util.h"
@@ -20,6 +22,11 @@
 #include <QtTest>
 
 #include <limits>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +53,45 @@ QStringList TreeOf(const QString& root)
     entries.sort();
     return entries;
 }
+
+// Every entry below root, hidden ones too, with the content of each file.
+QMap<QString, QByteArray> Snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> entries;
+    for (const QString& entry : TreeOf(root)) {
+        const QString path = QDir(root).filePath(entry);
+        entries.insert(entry, QFileInfo(path).isDir() ? QByteArray("<folder>") : ReadAll(path));
+    }
+    return entries;
+}
+
+// A program folder with an older module installed, and the new module.
+struct TModuleFixture
+{
+    QTemporaryDir dir;
+    QString program = dir.filePath("program");
+    QString module = dir.filePath("stick/kalvar_mod");
+
+    bool make(const QByteArray& newProgram = "new program")
+    {
+        return Write(program + "/kalvar", "old program") && Write(program + "/kalvar.ver", "1.38\n")
+            && Write(program + "/lib/a.so", "old a") && Write(program + "/settings.json", "{}")
+            && WriteWithDigest(module + "/kalvar", newProgram) && WriteWithDigest(module + "/kalvar.ver", "1.39\n")
+            && WriteWithDigest(module + "/lib/a.so", "new a") && WriteWithDigest(module + "/lib/b.so", "new b");
+    }
+};
+
+// Fails the named step of one file for the lifetime of the object.
+struct TStepFault
+{
+    TStepFault(const QString& step, const QString& target)
+    {
+        TModuleInstall::StepHook = [step, target](const QString& s, const QString& t) {
+            return s != step || !t.endsWith("/" + target);
+        };
+    }
+    ~TStepFault() { TModuleInstall::StepHook = nullptr; }
+};
 
 } // namespace
 
@@ -140,10 +186,13 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(Write(dir.filePath("kalvar.ver"), "1.38\n"));
         QCOMPARE(Util::GetVersion(dir.path(), "kalvar"), QStringLiteral("1.38\n"));
-        TPlainBoxCloser boxes;
+        // A missing file: the program's own styled box, in Russian.
+        TPlainBoxCloser plain;
+        TMessageBoxWatcher boxes;
         QCOMPARE(Util::GetVersion(dir.path() + "/", "other"), QStringLiteral("???"));
-        QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY(boxes.texts.first().startsWith(dir.filePath("other.ver") + ": "));
+        QCOMPARE(boxes.titledTexts(), QStringList({"Внимание! | Не могу прочитать файл " + dir.filePath("other.ver")}));
+        QCOMPARE(boxes.seen.first().icon, QMessageBox::Critical);
+        QCOMPARE(plain.texts, QStringList());
     }
 
     void folderCopy()
@@ -169,9 +218,13 @@ private slots:
         const QString elsewhere = dir.filePath("elsewhere");
         QVERIFY(Util::CopyPath(program + "/firmware", elsewhere));
         QVERIFY(!QFileInfo::exists(elsewhere));
-        // Files only, into a folder that does not exist: fails at the first file.
-        QVERIFY(!Util::CopyPath(program + "/lib/keep", elsewhere));
+        // Files only, into a folder that does not exist: the folder is made.
+        QVERIFY(Util::CopyPath(program + "/lib/keep", elsewhere + "/deep"));
+        QCOMPARE(TreeOf(elsewhere), QStringList({"deep", "deep/old.txt"}));
         QVERIFY(!Util::CopyPath(dir.filePath("missing"), program));
+        // A destination that cannot be made fails.
+        QVERIFY(!Util::CopyPath(program + "/lib/keep", program + "/kalvar/sub"));
+        QCOMPARE(ReadAll(program + "/kalvar"), QByteArray("new"));
     }
 
     void firmwareNames_data()
@@ -249,6 +302,48 @@ private slots:
     {
         QCOMPARE(Firmware::FirmwareMask(12, 1, 0), QStringLiteral("fw_12_1_0_v*.bin"));
         QCOMPARE(Firmware::FirmwareMask(12, 1, 2), QStringLiteral("fw_12_1_2_v*.rpd"));
+    }
+
+    // One rule for a chosen file and an archive entry: a board takes only
+    // its own image name, a module only its own file.
+    void fileFitsRow_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("module");
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<bool>("fits");
+        const QString root = "/tmp/x";
+        QTest::newRow("own image") << "/m/fw_12_1_0_v1.39.bin" << false << "" << true;
+        QTest::newRow("other extension") << "/m/fw_12_1_0_v1.39.rpd" << false << "" << true;
+        QTest::newRow("in an archive") << root + "/images/fw_12_1_0_v1.39.bin" << false << root << true;
+        QTest::newRow("another board") << "/m/fw_12_2_0_v2.05.bin" << false << "" << false;
+        QTest::newRow("another CPU") << "/m/fw_12_1_1_v1.39.rpd" << false << "" << false;
+        QTest::newRow("another device") << "/m/fw_2_1_0_v1.39.bin" << false << "" << false;
+        QTest::newRow("prefix inside a name") << "/m/old_fw_12_1_0_v1.39.bin" << false << "" << false;
+        QTest::newRow("only the folder fits") << root + "/fw_12_1_0_v1/fw_12_2_0_v2.bin" << false << root << false;
+        QTest::newRow("module file") << "/stick/any/kalvar" << true << "" << true;
+        QTest::newRow("module in its folder") << root + "/kalvar_mod/kalvar" << true << root << true;
+        QTest::newRow("module version file") << root + "/kalvar_mod/kalvar.ver" << true << root << false;
+        QTest::newRow("longer name") << root + "/kalvar_mod/kalvar_helper" << true << root << false;
+        QTest::newRow("other file of the folder") << root + "/kalvar_mod/LICENSE" << true << root << false;
+        QTest::newRow("module elsewhere in the archive") << root + "/old_mod/kalvar" << true << root << false;
+        QTest::newRow("module deeper in its folder") << root + "/kalvar_mod/bin/kalvar" << true << root << false;
+    }
+    void fileFitsRow()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, module);
+        QFETCH(QString, root);
+        QFETCH(bool, fits);
+        TConfigBoard board;
+        board.MBAddr = 1;
+        board.IdCPU = 0;
+        if (module) {
+            board.Path = "./";
+            board.File = "kalvar";
+            board.Folder = "kalvar_mod";
+        }
+        QCOMPARE(Firmware::FileFitsRow(path, 12, board, root), fits);
     }
 
     void replies()
@@ -423,6 +518,110 @@ private slots:
         QVERIFY(!Firmware::ExtractArchive(zip, target, nullptr, &error));
         QVERIFY(error.contains("room"));
         QCOMPARE(TreeOf(target), QStringList());
+    }
+
+    void moduleInstall()
+    {
+        TModuleFixture f;
+        QVERIFY(f.make());
+        TModuleInstall install(f.module, f.program);
+        QVERIFY(install.Stage());
+        QVERIFY(install.Swap());
+        install.Keep();
+        QMap<QString, QByteArray> expected;
+        for (const QString name : {"kalvar", "kalvar.ver", "lib/a.so", "lib/b.so"}) {
+            expected.insert(name, ReadAll(f.module + "/" + name));
+            expected.insert(name + QString(".sha256"), ReadAll(f.module + "/" + name + ".sha256"));
+        }
+        expected.insert("lib", "<folder>");
+        expected.insert("settings.json", "{}");
+        QCOMPARE(Snapshot(f.program), expected);
+        // The program keeps the mode it was copied with.
+        QCOMPARE(QFileInfo(f.program + "/kalvar").permissions(), QFileInfo(f.module + "/kalvar").permissions());
+    }
+
+    // A failure at any step leaves the old program byte for byte and no
+    // temporary file or new folder behind.
+    void moduleInstallFailures_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("copy of the first file") << "copy" << "lib/a.so" << "";
+        QTest::newRow("copy of the last file") << "copy" << "kalvar.ver.sha256" << "";
+        QTest::newRow("check of the program") << "check" << "kalvar" << "";
+        QTest::newRow("rename of the first file") << "rename" << "lib/a.so" << "";
+        QTest::newRow("rename of the last file") << "rename" << "kalvar.ver.sha256" << "";
+        QTest::newRow("new folder, last rename fails") << "rename" << "kalvar.ver.sha256" << "no lib";
+        QTest::newRow("folder to make is a file") << "" << "" << "lib is a file";
+        QTest::newRow("a folder where a file goes") << "" << "" << "kalvar.ver is a folder";
+        QTest::newRow("changed after its check") << "" << "" << "changed";
+        QTest::newRow("put back after the swap") << "" << "" << "rollback";
+    }
+    void moduleInstallFailures()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, file);
+        QFETCH(QString, setup);
+        TModuleFixture f;
+        QVERIFY(f.make());
+        if (setup == "no lib" || setup == "lib is a file")
+            QVERIFY(QDir(f.program + "/lib").removeRecursively());
+        if (setup == "lib is a file")
+            QVERIFY(Write(f.program + "/lib", "a file"));
+        if (setup == "kalvar.ver is a folder") {
+            QVERIFY(QFile::remove(f.program + "/kalvar.ver"));
+            QVERIFY(Write(f.program + "/kalvar.ver/inside", "x"));
+        }
+        if (setup == "changed")
+            QVERIFY(Write(f.module + "/lib/b.so", "changed"));
+        const QMap<QString, QByteArray> before = Snapshot(f.program);
+
+        std::unique_ptr<TStepFault> fault(step.isEmpty() ? nullptr : new TStepFault(step, file));
+        {
+            TModuleInstall install(f.module, f.program);
+            if (setup == "rollback") {
+                QVERIFY(install.Stage() && install.Swap());
+                QCOMPARE(ReadAll(f.program + "/kalvar"), QByteArray("new program"));
+                install.Rollback();
+            } else {
+                QVERIFY(!(install.Stage() && install.Swap()));
+                QVERIFY(!install.Error().isEmpty());
+            }
+            QCOMPARE(Snapshot(f.program), before);
+        }
+        QCOMPARE(Snapshot(f.program), before);
+    }
+
+    // A full disk in the middle of the copy (a child process with a small
+    // file size limit): nothing of the new module stays.
+    void moduleInstallOnAFullDisk()
+    {
+        TModuleFixture f;
+        QVERIFY(f.make(TestImage(256 * 1024)));
+        const QMap<QString, QByteArray> before = Snapshot(f.program);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 64 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            bool installed = false;
+            {
+                TModuleInstall install(f.module, f.program);
+                installed = install.Stage() && install.Swap();
+                if (installed)
+                    install.Keep();
+            }
+            _exit(installed ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QCOMPARE(Snapshot(f.program), before);
     }
 
     void moduleFolderCheck()

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -177,6 +178,8 @@ private slots:
         fakes.reset(new TFakeCommands);
         timings.reset(new TFastTimings);
         plainBoxes.reset(new TPlainBoxCloser);
+        // A missing version file shows a modal box: most tests have one.
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
     }
 
     void cleanup()
@@ -209,6 +212,7 @@ private slots:
                         ModuleJson("Program", "kalvar", "kalvar_mod"),
                         ModuleJson("Without version", "tool", "tool_mod")}),
             DeviceJson("Later", 13, {BoardJson("Main", "Vantor", true, 0, second.port())})};
+        TMessageBoxWatcher boxes;
         QVERIFY(openWindow(devices));
 
         QCOMPARE(CurrentDevice, 2);
@@ -222,8 +226,9 @@ private slots:
         QCOMPARE(status(1), int(RowPlain));
         QCOMPARE(status(3), int(RowFailed));
         QCOMPARE(status(4), -1); // module rows carry no icon
-        QCOMPARE(plainBoxes->texts.size(), 1);
-        QVERIFY(plainBoxes->texts.first().contains("tool.ver"));
+        QCOMPARE(boxes.titledTexts(),
+                 QStringList({"Внимание! | Не могу прочитать файл " + QDir::cleanPath(program("tool.ver"))}));
+        QCOMPARE(plainBoxes->texts, QStringList());
         // The window is idle again; nothing can be updated yet.
         QVERIFY(button("buttonClose")->isEnabled());
         QVERIFY(button("buttonArchive")->isEnabled());
@@ -688,6 +693,155 @@ private slots:
         QVERIFY(CloseRequested);
         QVERIFY(!window->isVisible());
         QVERIFY(board.savedImage(0).isEmpty());
+    }
+
+    // The dialog's filter is only a hint: a typed name of another board's
+    // image, or another file of a module, is refused and the row keeps its
+    // choice.
+    void openButtonRefusesAnotherRowsFile()
+    {
+        TBoardSimProcess board;
+        QVERIFY(openWindow(instrument(board.port())));
+        const QString own = program("firmware/fw_12_1_0_v1.40.bin");
+        QVERIFY(WriteWithDigest(own, TestImage(1000)));
+        const QString other = program("firmware/fw_12_2_0_v2.05.bin");
+        QVERIFY(WriteWithDigest(other, TestImage(1000, 2)));
+        const QString module = makeModuleFolder(folders->path("stick/kalvar_mod"));
+        QVERIFY(!module.isEmpty());
+        const QString helper = folders->path("stick/kalvar_mod/kalvar_helper");
+        QVERIFY(WriteWithDigest(helper, "helper"));
+
+        TMessageBoxWatcher boxes;
+        TFileDialogAnswerer dialogs({own, other, module, helper});
+        window->GetCellButton(0, 3)->click();
+        window->GetCellButton(0, 3)->click();
+        window->GetCellButton(1, 3)->click();
+        window->GetCellButton(1, 3)->click();
+        QCOMPARE(dialogs.seen.size(), 4);
+        QCOMPARE(boxes.titledTexts(), QStringList({"Внимание! | Не подходит прошивка fw_12_2_0_v2.05.bin",
+                                                   "Внимание! | Не подходит прошивка kalvar_helper"}));
+        QCOMPARE(cell(0, 2), QStringLiteral("1.40"));
+        QCOMPARE(table()->item(0, 2)->data(FilePathRole).toString(), own);
+        QCOMPARE(cell(1, 2), QStringLiteral("1.39\n"));
+        QCOMPARE(table()->item(1, 2)->data(FilePathRole).toString(), module);
+
+        TMessageBoxWatcher runBoxes(Answer(false));
+        runUpdate();
+        QCOMPARE(board.savedImage(0), TestImage(1000));
+    }
+
+    // Other dot-less files of the module folder are not the module.
+    void archiveModuleIsItsOwnFile()
+    {
+        TBoardSimProcess board;
+        QVERIFY(Write(program("kalvar"), "old program"));
+        QVERIFY(openWindow(instrument(board.port())));
+        const auto digest = [](const QByteArray& data) {
+            return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+        };
+        QList<QPair<QString, QByteArray>> entries;
+        for (const auto& file : QList<QPair<QString, QByteArray>> {{"kalvar_mod/kalvar", "new program"},
+                                                                   {"kalvar_mod/kalvar.ver", "1.39\n"},
+                                                                   {"kalvar_mod/LICENSE", "licence"},
+                                                                   {"kalvar_mod/kalvar_helper", "helper"},
+                                                                   {"old_mod/kalvar", "older program"},
+                                                                   {"old_mod/kalvar.ver", "1.20\n"}})
+            entries << file << qMakePair(file.first + ".sha256", digest(file.second));
+        QVERIFY(WriteZip(folders->path("update.zip"), entries));
+        TMessageBoxWatcher boxes(Answer(false));
+        window->AnalyseArchive(folders->path("update.zip"));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(cell(1, 2), QStringLiteral("1.39\n"));
+        QVERIFY(table()->item(1, 2)->data(FilePathRole).toString().endsWith("/kalvar_mod/kalvar"));
+        QVERIFY(window->IsRowSelected(1));
+
+        runUpdate();
+        QCOMPARE(Texts(boxes), QStringList({SuccessText}));
+        QCOMPARE(status(1), int(RowOk));
+        QCOMPARE(cell(1, 1), QStringLiteral("1.39\n"));
+        QCOMPARE(ReadAll(program("kalvar")), QByteArray("new program"));
+        QCOMPARE(ReadAll(program("kalvar.ver")), QByteArray("1.39\n"));
+        QCOMPARE(fakes->calls("sudo"), QList<QStringList>({{"sudo", "chmod", "755", QDir::cleanPath(program("kalvar"))}}));
+    }
+
+    // A module install that fails leaves the old program as it was.
+    void moduleInstallFailsWhole_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("chmod fails") << "chmod";
+        QTest::newRow("a folder where a file goes") << "folder";
+    }
+    void moduleInstallFailsWhole()
+    {
+        QFETCH(QString, fault);
+        TBoardSimProcess board;
+        QVERIFY(Write(program("kalvar"), "old program"));
+        if (fault == "folder")
+            QVERIFY(Write(program("kalvar.sha256/inside"), "in the way"));
+        else
+            fakes->setFailure("sudo", "chmod", "chmod: cannot change permissions", 1);
+        QVERIFY(openWindow(instrument(board.port())));
+        QMap<QString, QByteArray> before;
+        QDirIterator it(folders->programDir(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            before.insert(path, ReadAll(path));
+        }
+        const QString module = makeModuleFolder(folders->path("stick/kalvar_mod"));
+        TMessageBoxWatcher boxes(Answer(true));
+        TFileDialogAnswerer dialogs({module});
+        window->GetCellButton(1, 3)->click();
+        QVERIFY(window->IsRowSelected(1));
+
+        runUpdate();
+        QCOMPARE(status(1), int(RowFailed));
+        QCOMPARE(Texts(boxes), QStringList({FailureText}));
+        QMap<QString, QByteArray> after;
+        QDirIterator again(folders->programDir(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (again.hasNext()) {
+            const QString path = again.next();
+            after.insert(path, ReadAll(path));
+        }
+        QCOMPARE(after, before);
+        QCOMPARE(cell(1, 1), QStringLiteral("1.38\n"));
+        QCOMPARE(fakes->calls("sudo").size(), fault == "chmod" ? 1 : 0);
+    }
+
+    // After a good run "update.old" holds the program folder, also one
+    // without sub-folders; a backup that cannot be made is shown.
+    void backupOfTheProgramFolder_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("made") << false;
+        QTest::newRow("cannot be made") << true;
+    }
+    void backupOfTheProgramFolder()
+    {
+        QFETCH(bool, blocked);
+        TBoardSimProcess board({"--next-version", "1.39"});
+        if (blocked)
+            QVERIFY(Write(program("update.old"), "in the way"));
+        QVERIFY(openWindow(instrument(board.port())));
+        const QString image = folders->path("stick/fw_12_1_0_v1.39.bin");
+        QVERIFY(WriteWithDigest(image, TestImage(3000)));
+        TFileDialogAnswerer dialogs({image});
+        window->GetCellButton(0, 3)->click();
+        QVERIFY(QDir(folders->programDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+
+        TMessageBoxWatcher boxes(Answer(false));
+        runUpdate();
+        QCOMPARE(status(0), int(RowOk));
+        if (blocked) {
+            QCOMPARE(boxes.titledTexts(), QStringList({"Внимание! | Не могу создать резервную копию update.old",
+                                                       "Информация | " + SuccessText}));
+            QCOMPARE(ReadAll(program("update.old")), QByteArray("in the way"));
+        } else {
+            QCOMPARE(Texts(boxes), QStringList({SuccessText}));
+            QCOMPARE(ReadAll(program("update.old/kalvar.ver")), QByteArray("1.38\n"));
+            QCOMPARE(ReadAll(program("update.old/updater.json")), ReadAll(program("updater.json")));
+        }
     }
 
     void restartWaits()
