@@ -25,6 +25,9 @@ const QString StateKeyword = QStringLiteral("STATE");
 // timer belongs to the connection of its count and is dropped once the
 // computer has gone.
 unsigned ConnectionCount = 0;
+// The connection (by its count) whose "LOCK" was answered "LOCKED": only
+// that computer drives the LEDs; 0 for none.
+unsigned LockedConnection = 0;
 
 // At most one operator prompt at a time: one waiting for its timer, or the
 // one on the screen. A connection's end drops the waiting one and closes
@@ -80,6 +83,7 @@ void Synchronizer::Stop()
         return;
     TcpClientServer* server = RemoteServer;
     RemoteServer = nullptr;
+    LockedConnection = 0;
     // No disconnection report from a channel that is going away.
     QObject::disconnect(server, nullptr, server, nullptr);
     server->Disconnect();
@@ -119,6 +123,7 @@ void Synchronizer::onRead(QString& text)
                 // Taken before the reply: the computer may leave while it is
                 // being written.
                 const unsigned connection = ConnectionCount;
+                LockedConnection = connection;
                 Reply(QStringLiteral("LOCKED"));
                 // While a prompt is waiting or open, a further lock only
                 // gets its reply.
@@ -143,7 +148,9 @@ void Synchronizer::onRead(QString& text)
             Reply(QStringLiteral("CANCEL"));
         } else {
             const QStringList fields = text.split(FieldSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
-            if (fields.size() == 4 && HardwareInterface) {
+            // Only the computer that holds the lock, and never over a run.
+            const bool locked = LockedConnection != 0 && LockedConnection == ConnectionCount;
+            if (fields.size() == 4 && HardwareInterface && locked && !IsMeasuring) {
                 for (int led = 0; led < 3; ++led) {
                     bool ok = false;
                     const int state = fields.at(led + 1).toInt(&ok, 10);

@@ -3,7 +3,9 @@
 #include "HardwareInterface.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -24,6 +26,15 @@ QString CommandText(const QStringList& command, const QList<int>& secretArgument
 
 } // namespace
 
+QString THardwareInterface::FindProgram(const QString& program)
+{
+    if (program.contains(QLatin1Char('/'))) {
+        const QFileInfo info(program);
+        return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+    }
+    return QStandardPaths::findExecutable(program);
+}
+
 bool THardwareInterface::RunCommand(const QStringList& command, bool log, QByteArray* output,
                                     const QList<int>& secretArguments, int finishTimeoutMs, bool* ranToEnd) const
 {
@@ -39,8 +50,17 @@ bool THardwareInterface::RunCommand(const QStringList& command, bool log, QByteA
     if (log)
         qDebug().noquote() << CommandText(command, secretArguments);
 
+    // A start that fails leaves its pipes open in QProcess: a program that
+    // is not there is never started.
+    const QString program = FindProgram(command.first());
+    if (program.isEmpty()) {
+        if (log)
+            qDebug().noquote() << "Command not found:" << command.first();
+        return false;
+    }
+
     QProcess process;
-    process.setProgram(command.first());
+    process.setProgram(program);
     process.setArguments(command.mid(1));
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(CommandStartTimeoutMs)) {

@@ -156,6 +156,9 @@ public:
     // Program and arguments, run without a shell; arguments whose indexes
     // are listed in secretArguments are masked in the log.
     bool BashCommand(const QStringList& command, const QList<int>& secretArguments = {});
+    // The program's absolute path: a name with a slash as it stands, other
+    // names looked up on PATH; empty when there is no such executable.
+    static QString FindProgram(const QString& program);
     bool SetDateTime(const QDateTime& dateTime, const QString& timeZone = QString());
     bool WiFiOn(const QString& ssid, const QString& key);
     bool WiFiOff();
@@ -189,6 +192,9 @@ private slots:
 private:
     int TickInterval = 100;
     bool PinsSetUp = false;
+    // Whether the `gpio` tool was looked for, and found.
+    bool GpioToolChecked = false;
+    bool GpioToolFound = false;
     // The reply of the request in flight; replies of other requests are
     // never taken as its answer.
     QPointer<QNetworkReply> CurrentReply;
@@ -212,6 +218,9 @@ private:
     // LED lines out and low, button line in without pull resistor; once,
     // before the lines are first driven (first tick or destruction).
     void SetUpPins();
+    // The `gpio` tool, looked up once; without it the lines stay as they
+    // are and the button reads as released.
+    bool HaveGpioTool();
     void MakeRunId(TMeasurementSettingsStruct& settings) const;
     // finishTimeoutMs below 0: CommandFinishTimeoutMs. True when the
     // command ran to a clean end: exit code 0 and nothing on standard

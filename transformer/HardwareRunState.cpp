@@ -254,6 +254,17 @@ void THardwareInterface::SetUpPins()
     PullUpDnControl(ButtonPin, 0);
 }
 
+bool THardwareInterface::HaveGpioTool()
+{
+    if (!GpioToolChecked) {
+        GpioToolChecked = true;
+        GpioToolFound = !FindProgram(QStringLiteral("gpio")).isEmpty();
+        if (!GpioToolFound)
+            qWarning() << "The gpio tool is not on the PATH: the LED lines stay as they are, the Start button reads as released";
+    }
+    return GpioToolFound;
+}
+
 bool THardwareInterface::UseWiringPi()
 {
     return Gpio::Available() && QSysInfo::machineHostName() == RaspberryPiHostName;
@@ -265,6 +276,8 @@ void THardwareInterface::PinMode(int pin, bool output)
         Gpio::PinMode(pin, output);
         return;
     }
+    if (!HaveGpioTool())
+        return;
     BashCommand(QStringList {QStringLiteral("gpio"), QStringLiteral("mode"), QString::number(pin),
                              output ? QStringLiteral("out") : QStringLiteral("in")});
 }
@@ -275,6 +288,8 @@ void THardwareInterface::PullUpDnControl(int pin, int pud)
         Gpio::PullUpDnControl(pin, pud);
         return;
     }
+    if (!HaveGpioTool())
+        return;
     const QString mode = pud == 1 ? QStringLiteral("down") : pud == 2 ? QStringLiteral("up") : QStringLiteral("tri");
     BashCommand(QStringList {QStringLiteral("gpio"), QStringLiteral("mode"), QString::number(pin), mode});
 }
@@ -285,6 +300,8 @@ void THardwareInterface::DigitalWrite(int pin, int value)
         Gpio::DigitalWrite(pin, value);
         return;
     }
+    if (!HaveGpioTool())
+        return;
     BashCommand(QStringList {QStringLiteral("gpio"), QStringLiteral("write"), QString::number(pin),
                              QString::number(value)});
 }
@@ -293,6 +310,8 @@ int THardwareInterface::DigitalRead(int pin)
 {
     if (UseWiringPi())
         return Gpio::DigitalRead(pin);
+    if (!HaveGpioTool())
+        return 0;
     // The level is what the tool prints, whatever it warns about on standard
     // error or returns; only a tool that cannot run or hangs gives 0.
     QByteArray output;

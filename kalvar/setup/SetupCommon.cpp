@@ -818,7 +818,9 @@ void TSetupWinCommon::WriteCommon(TMeasurementSettingsStruct* settings, QString*
 
 void TSetupWinCommon::OnOk()
 {
-    if (radio_Freq->isChecked() && box_FreqStop->value() <= box_FreqStart->value()) {
+    // The range counts only in range mode: the list mode hides it.
+    if (radio_Freq->isChecked() && !radio_FreqTable->isChecked()
+        && box_FreqStop->value() <= box_FreqStart->value()) {
         ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
                        QStringLiteral("Внимание!\nКонечная частота должна быть больше начальной"),
                        QStringLiteral("OK"));

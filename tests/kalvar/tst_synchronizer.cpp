@@ -92,6 +92,15 @@ class tst_Synchronizer : public QObject
             qWarning() << "sent" << command.left(60) << "expected" << expected << "got" << got.left(60);
         return got == expected;
     }
+    // Locks the instrument for the remote computer; the prompt is closed
+    // from outside, which leaves the remote work on.
+    bool lockIn(const QByteArray& name = "PC")
+    {
+        TMessageBoxWatcher watcher(TMessageBoxWatcher::answer(0));
+        if (!exchange("LOCK, " + name, "LOCKED"))
+            return false;
+        return QTest::qWaitFor([&watcher] { return watcher.count() == 1; }, 3000) && !IsRemoteCancelled;
+    }
     bool connectRemote()
     {
         remote = std::make_unique<TRemote>();
@@ -169,8 +178,45 @@ private Q_SLOTS:
         QTRY_VERIFY(!RemoteServer->IsConnected());
         QVERIFY(connectRemote());
         QVERIFY(!IsRemoteCancelled);
+        watcher.setAction(TMessageBoxWatcher::answer(0));
+        QVERIFY(exchange("LOCK, Ноутбук-7", "LOCKED"));
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.count(), 3, 3000);
         QVERIFY(exchange("STATE, 1, 0, 2", "LOCKED"));
         QCOMPARE(leds(), (std::array<int, 3> {1, 0, 2}));
+    }
+
+    // Only the computer that holds the lock drives the LEDs, and never
+    // during a measurement; the answers stay the same.
+    void stateNeedsLock()
+    {
+        QVERIFY(exchange("STATE, 1, 1, 1", "LOCKED"));
+        QCOMPARE(leds(), (std::array<int, 3> {2, 2, 2}));
+
+        // A lock refused during a run grants nothing afterwards.
+        IsMeasuring = true;
+        QVERIFY(exchange("LOCK, PC", "BUSY"));
+        IsMeasuring = false;
+        QVERIFY(exchange("STATE, 1, 1, 1", "LOCKED"));
+        QCOMPARE(leds(), (std::array<int, 3> {2, 2, 2}));
+        // A malformed lock neither.
+        QVERIFY(exchange("LOCK", QByteArray()));
+        QVERIFY(exchange("STATE, 1, 1, 1", "LOCKED"));
+        QCOMPARE(leds(), (std::array<int, 3> {2, 2, 2}));
+
+        QVERIFY(lockIn());
+        IsMeasuring = true;
+        QVERIFY(exchange("STATE, 1, 1, 1", "LOCKED"));
+        QCOMPARE(leds(), (std::array<int, 3> {2, 2, 2}));
+        IsMeasuring = false;
+        QVERIFY(exchange("STATE, 1, 0, 1", "LOCKED"));
+        QCOMPARE(leds(), (std::array<int, 3> {1, 0, 1}));
+
+        // The lock ends with the connection.
+        remote.reset();
+        QTRY_VERIFY(!RemoteServer->IsConnected());
+        QVERIFY(connectRemote());
+        QVERIFY(exchange("STATE, 0, 0, 0", "LOCKED"));
+        QCOMPARE(leds(), (std::array<int, 3> {1, 0, 1}));
     }
 
     void lockDuringMeasurementIsBusy()
@@ -239,6 +285,7 @@ private Q_SLOTS:
         QFETCH(int, red);
         QFETCH(int, green);
         QFETCH(int, blue);
+        QVERIFY(lockIn());
         QVERIFY(exchange(command, "LOCKED"));
         QCOMPARE(leds(), (std::array<int, 3> {red, green, blue}));
     }
@@ -397,6 +444,9 @@ private Q_SLOTS:
         QVERIFY(!link->Requests.contains(Link::REQUEST_STOP));
         QVERIFY(RemoteServer->IsConnected());
         // The channel still answers afterwards.
+        watcher.setAction(TMessageBoxWatcher::answer(0));
+        QVERIFY(exchange("LOCK, PC", "LOCKED"));
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.count(), 1, 3000);
         QVERIFY(exchange("STATE, 1, 1, 0", "LOCKED"));
         QCOMPARE(leds(), (std::array<int, 3> {1, 1, 0}));
     }
@@ -412,14 +462,19 @@ private Q_SLOTS:
                  PromptHead + QString(Synchronizer::MaxShownNameLength, QLatin1Char('N')) + QChar(0x2026) + PromptTail);
     }
 
-    // A second computer takes over: the first is closed, the second served.
+    // A second computer takes over: the first is closed, the second served
+    // once it has locked the instrument itself.
     void secondClientReplacesFirst()
     {
-        TRemote second;
-        QVERIFY(second.connectTo(RemoteServer->ServerPort()));
+        QVERIFY(lockIn());
+        auto second = std::make_unique<TRemote>();
+        QVERIFY(second->connectTo(RemoteServer->ServerPort()));
         QTRY_COMPARE(remote->socket.state(), QAbstractSocket::UnconnectedState);
-        second.send("STATE, 0, 0, 1");
-        QTRY_COMPARE(second.received, QByteArray("LOCKED"));
+        remote = std::move(second);
+        QVERIFY(exchange("STATE, 0, 0, 1", "LOCKED"));
+        QCOMPARE(leds(), (std::array<int, 3> {2, 2, 2}));
+        QVERIFY(lockIn("PC-2"));
+        QVERIFY(exchange("STATE, 0, 0, 1", "LOCKED"));
         QCOMPARE(leds(), (std::array<int, 3> {0, 0, 1}));
     }
 

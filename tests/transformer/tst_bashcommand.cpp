@@ -73,6 +73,18 @@ private Q_SLOTS:
         fakes().removeCommand(QStringLiteral("sudo"));
         QVERIFY(!link->BashCommand(QStringLiteral("sudo reboot")));
         QVERIFY(fakes().calls().isEmpty());
+
+        // Missing programs are not started: no handles are left behind,
+        // however often they are asked for.
+        const auto openHandles = [] {
+            return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+        };
+        const qsizetype before = openHandles();
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(!link->BashCommand(QStringList {QStringLiteral("no-such-program")}));
+            QVERIFY(!link->BashCommand(QStringList {QStringLiteral("/nonexistent/program")}));
+        }
+        QVERIFY(openHandles() <= before + 2);
     }
 
     // Values travel as single arguments: nothing in them is run.

@@ -152,6 +152,39 @@ private Q_SLOTS:
         QCOMPARE(link->ReadStartButton(), 0);
     }
 
+    // Ticks read the button on every tick: with the `gpio` tool missing no
+    // process is started at all (a failed start keeps its pipes open), and
+    // with the tool each read ends cleanly; the open handles stay flat.
+    void ticksKeepHandlesFlat_data()
+    {
+        QTest::addColumn<bool>("haveGpio");
+        QTest::newRow("no gpio") << false;
+        QTest::newRow("recording gpio") << true;
+    }
+    void ticksKeepHandlesFlat()
+    {
+        QFETCH(bool, haveGpio);
+        const auto openHandles = [] {
+            return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+        };
+        if (!haveGpio)
+            rig->fakes.removeCommand(QStringLiteral("gpio"));
+        link->SetLedState(Link::LED_RED, Link::LED_ON);
+        rig->ticks(10);
+        const qsizetype before = openHandles();
+        for (int i = 0; i < 300; ++i) {
+            link->SetLedState(Link::LED_GREEN, i % 2 ? Link::LED_ON : Link::LED_OFF);
+            rig->ticks(1);
+        }
+        QVERIFY2(openHandles() <= before + 2, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(openHandles())));
+        if (haveGpio) {
+            QCOMPARE(rig->fakes.gpioOutput(7), 1);
+        } else {
+            QVERIFY(rig->fakes.calls(QStringLiteral("gpio")).isEmpty());
+            QCOMPARE(link->ReadStartButton(), 0);
+        }
+    }
+
     // The level is what `gpio read` prints, whatever it writes on standard
     // error and whatever its exit code.
     void buttonReadIgnoresWarnings_data()

@@ -444,8 +444,9 @@ private Q_SLOTS:
         QCOMPARE(f.Win->box_Voltage->value(), 3000.0);
     }
 
-    // Ok refuses a sweep whose end is not above its start, whichever form
-    // is chosen, and an empty list in the list form.
+    // Ok refuses a sweep whose end is not above its start in the range form,
+    // and an empty list in the list form, where the hidden range does not
+    // count.
     void okChecks()
     {
         TSetupFixture<TSetupWin_Bushing> f;
@@ -462,13 +463,6 @@ private Q_SLOTS:
         }
         QCOMPARE(f.Frame->result(), 0);
         w->radio_FreqTable->click();
-        AddFrequency(w, 50);
-        {
-            TMessageBoxWatcher boxes;
-            w->OnOk();
-            QCOMPARE(boxes.count(), 1);
-        }
-        w->box_FreqStart->setValue(15);
         w->listWidget_Freq->clear();
         {
             TMessageBoxWatcher boxes;
