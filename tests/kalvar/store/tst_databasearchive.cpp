@@ -110,6 +110,15 @@ int RestoreChild(int argc, char** argv)
     if (setrlimit(RLIMIT_AS, &limit) != 0)
         return 3;
 #endif
+    // A disk that takes no file larger than this.
+    if (qEnvironmentVariableIsSet("KALVAR_RESTORE_FSIZE")) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit fileSize {};
+        getrlimit(RLIMIT_FSIZE, &fileSize);
+        fileSize.rlim_cur = rlim_t(qEnvironmentVariableIntValue("KALVAR_RESTORE_FSIZE"));
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+            return 4;
+    }
     TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
     bool written = true;
     const bool result = RestoreDatabase(qEnvironmentVariable("KALVAR_RESTORE_ZIP"), nullptr, &written);
@@ -138,11 +147,13 @@ class tst_DatabaseArchive : public QObject
 
     // Restores the archive in a child process (see RestoreChild) and gives
     // what it printed.
-    QString RestoreInChild(const QString& path)
+    QString RestoreInChild(const QString& path, int fileSizeLimit = 0)
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KALVAR_RESTORE_ZIP", path);
+        if (fileSizeLimit > 0)
+            env.insert("KALVAR_RESTORE_FSIZE", QString::number(fileSizeLimit));
         env.insert("KALVAR_RESTORE_DATA", m_Db->data());
 #ifdef KALVAR_ASAN
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":max_allocation_size_mb=1024:allocator_may_return_null=1");
@@ -473,6 +484,25 @@ private slots:
         QVERIFY(!written);
         QCOMPARE(boxes.titledTexts(),
                  QStringList{"Внимание! | Не могу записать данные в папку " + QDir::cleanPath(m_Db->base())});
+        QCOMPARE(Snapshot(m_Db->base()), before);
+    }
+
+    // Files that can't grow past a size: those that don't fit are named,
+    // and every file that was there stays byte for byte.
+    void restoreOntoADiskThatStopsWrites()
+    {
+        const QString zip = Archive(QStringLiteral("all.zip"));
+        QVERIFY(ArchiveDatabase(zip, m_Db->baseLevel(), nullptr));
+        const QString object = T3Folder + "/object.json";
+        QVERIFY(dbtest::writeBytes(m_Db->base(object), "{}"));
+        const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
+
+        const QString output = RestoreInChild(zip, 40);
+        const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.at(0).startsWith("result 0 "));
+        QCOMPARE(lines.at(1), QStringLiteral("box Потверждение | Перезаписать данные?"));
+        QVERIFY2(lines.at(2).startsWith("box Внимание! | Не могу записать файл " + m_Db->base()), qPrintable(output));
         QCOMPARE(Snapshot(m_Db->base()), before);
     }
 
