@@ -10,7 +10,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -516,9 +515,9 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
     if (written)
         *written = false;
     const QString base = BaseFolder();
-    // An entry may not claim more than the database could ever hold, nor
-    // more than fits on the disk: such claims are refused before any data
-    // is read.
+    // An entry may not claim more than the database could ever hold, and
+    // the whole must fit on the disk: both are checked before any data is
+    // read.
     const qint64 room = RestoreRoom(QFileInfo::exists(base) ? base : AppConfig.DataDir().absolutePath());
     TZipArchive archive;
     if (!archive.Open(zipPath, MaxRestoredFileSize)) {
@@ -555,10 +554,11 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
             continue;
         TRestoreFolder::TState state;
         const int parent = folder.Folder(*parts, parts->size() - 1, false, state);
-        if (parent >= 0
-            && TRestoreFolder::Exists(parent,
-                                      entries.at(i).IsDir ? parts->last()
-                                                          : TRestoreFolder::FileTarget(parent, parts->last()))) {
+        const bool exists = parent >= 0
+            && (entries.at(i).IsDir ? folder.Folder(*parts, parts->size(), false, state) >= 0
+                        || TRestoreFolder::Exists(parent, parts->last())
+                                    : TRestoreFolder::Exists(parent, TRestoreFolder::FileTarget(parent, parts->last())));
+        if (exists) {
             // A box closed from outside counts as No.
             if (AskQuestion(owner, QStringLiteral("Потверждение"), QStringLiteral("Перезаписать данные?"))
                 != QMessageBox::Yes)
