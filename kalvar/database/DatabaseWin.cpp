@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +28,15 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The display texts of the rows from the top row down to index.
+QStringList RowTexts(QModelIndex index)
+{
+    QStringList texts;
+    for (index = index.siblingAtColumn(TDatabaseTreeModel::ColumnName); index.isValid(); index = index.parent())
+        texts.prepend(index.data(Qt::DisplayRole).toString());
+    return texts;
+}
 
 constexpr int ButtonSize = 64;
 constexpr int ButtonMaxWidth = 250;
@@ -102,6 +112,14 @@ TDatabaseWin::TDatabaseWin(QWidget* parent, TDatabaseLevel* root, int mode, bool
     m_SortModel = new TDatabaseSortModel(this);
     m_SortModel->setSourceModel(m_TreeModel);
     treeViewDB->setModel(m_SortModel);
+
+    // The dialog opens on the current test (or object): a row last used
+    // outside it gives way to it, one inside it is kept.
+    if (m_Root && m_Pending) {
+        const QStringList current = RowTexts(m_TreeModel->IndexOf(m_Pending));
+        if (!current.isEmpty() && m_Root->SelectionPath.mid(0, current.size()) != current)
+            m_Root->SelectionPath = current;
+    }
 
     onLayoutChanged();
 
@@ -330,10 +348,7 @@ void TDatabaseWin::SaveSelectionPath(const QModelIndex& viewIndex)
 {
     if (!m_Root)
         return;
-    m_Root->SelectionPath.clear();
-    for (QModelIndex index = viewIndex.siblingAtColumn(TDatabaseTreeModel::ColumnName); index.isValid();
-         index = index.parent())
-        m_Root->SelectionPath.prepend(index.data(Qt::DisplayRole).toString());
+    m_Root->SelectionPath = RowTexts(viewIndex);
 }
 
 QModelIndex TDatabaseWin::CurrentSourceIndex()
@@ -500,6 +515,13 @@ void TDatabaseWin::onArchive()
     QString fileName =
         QStringLiteral("base_%1.zip").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
     if (!SelectFile(this, level->ActionText(TDBLevel::actArchive), ArchiveFilter, fileName, true))
+        return;
+    // The file dialog leaves replacing a file to its caller.
+    const QFileInfo chosen(fileName);
+    if ((chosen.exists() || chosen.isSymLink())
+        && AskQuestion(this, QStringLiteral("Потверждение"),
+                       QStringLiteral("Файл уже существует:\n") + fileName + QStringLiteral("\nПерезаписать?"))
+            != QMessageBox::Yes)
         return;
     ShowWaitMessage(this, QStringLiteral("Идет процесс архивирования !"));
     ArchiveDatabase(fileName, level, this);

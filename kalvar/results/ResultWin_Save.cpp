@@ -41,6 +41,10 @@ bool TResultWin_Measurement::SaveMeasurement()
     // A stored measurement (or the one this window saved) is rewritten
     // in place and keeps its date.
     const bool rewrite = IsSaved && Measurement;
+    // A later run of this window that gave no results has nothing to
+    // store: the measurement saved before stays as it is.
+    if (rewrite && !IsArchive && !HoldsResults())
+        return false;
 
     TMeasurementResultsAddStruct additions;
     Additions.CopyTo(&additions);

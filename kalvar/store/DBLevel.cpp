@@ -293,6 +293,11 @@ TDBLevel* TDBLevel::FindChild(const QString& name)
     if (name.isEmpty())
         return nullptr;
     EnsureLoaded();
+    // The exact name first: siblings may differ only in case.
+    for (TDBLevel* child : std::as_const(m_Children)) {
+        if (child->Name() == name)
+            return child;
+    }
     for (TDBLevel* child : std::as_const(m_Children)) {
         if (child->IsName(name))
             return child;
@@ -323,19 +328,26 @@ namespace {
 
 // The level below `level` named by `rest` (names joined by the separator).
 // Names may hold the separator themselves, so every child whose name starts
-// the rest is tried, not only the text up to the first separator.
+// the rest is tried, not only the text up to the first separator. Children
+// named exactly go before those that differ in case only.
 TDBLevel* FindBelow(TDBLevel* level, const QString& rest)
 {
     level->EnsureLoaded();
-    for (TDBLevel* child : level->Children()) {
-        const qsizetype length = child->Name().size();
-        if (rest.size() < length || !child->IsName(rest.left(length)))
-            continue;
-        if (rest.size() == length)
-            return child;
-        if (QStringView(rest).mid(length).startsWith(TDBLevel::PathSeparator)) {
-            if (TDBLevel* found = FindBelow(child, rest.mid(length + TDBLevel::PathSeparator.size())))
-                return found;
+    const QList<TDBLevel*> children = level->Children();
+    for (const bool exact : {true, false}) {
+        for (TDBLevel* child : children) {
+            const qsizetype length = child->Name().size();
+            if (rest.size() < length)
+                continue;
+            const QString head = rest.left(length);
+            if (exact ? child->Name() != head : (child->Name() == head || !child->IsName(head)))
+                continue;
+            if (rest.size() == length)
+                return child;
+            if (QStringView(rest).mid(length).startsWith(TDBLevel::PathSeparator)) {
+                if (TDBLevel* found = FindBelow(child, rest.mid(length + TDBLevel::PathSeparator.size())))
+                    return found;
+            }
         }
     }
     return nullptr;

@@ -10,15 +10,18 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <optional>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +48,19 @@ void ShowUnwritableArchive(const QString& path)
 {
     ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
                    QStringLiteral("Ошибка при записи архива:\n") + path, QStringLiteral("OK"));
+}
+
+void ShowUnwritableFolder(const QString& path)
+{
+    ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
+                   QStringLiteral("Не могу записать данные в папку ") + path, QStringLiteral("OK"));
+}
+
+// The record file a folder level keeps: an object's passport or a test's
+// settings.
+bool IsRecordName(const QString& name)
+{
+    return name == ObjectFileName || name == SettingsFileName;
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& data)
@@ -127,6 +143,46 @@ std::optional<QStringList> RestoreParts(const TZipArchive::TEntry& entry)
     return parts;
 }
 
+// For each entry, whether it is the record ("object.json", "settings.json")
+// of a level above the archived one. The archive of a lower level carries
+// them so that it restores into an empty database; they must not undo later
+// edits. Told by the order the archive was written in: on the way down a
+// folder's record comes before the folder below it, and the record of the
+// test beside an archived measurement comes after the measurement; a folder
+// archived in full has its record after its subfolders and before its
+// other files.
+QList<bool> UpperRecords(const QList<TZipArchive::TEntry>& entries,
+                         const QList<std::optional<QStringList>>& targets)
+{
+    // Per folder: the last entry below it other than its own files, and
+    // its first file that is not a record.
+    QHash<QString, qsizetype> lastBelow;
+    QHash<QString, qsizetype> firstFile;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const std::optional<QStringList>& parts = targets.at(i);
+        if (!parts || parts->isEmpty())
+            continue;
+        const bool file = !entries.at(i).IsDir;
+        const qsizetype deepest = file ? parts->size() - 1 : parts->size();
+        for (qsizetype j = 0; j < deepest; ++j)
+            lastBelow.insert(QStringList(parts->mid(0, j)).join(QLatin1Char('/')), i);
+        if (file && !IsRecordName(parts->last())) {
+            const QString folder = QStringList(parts->mid(0, parts->size() - 1)).join(QLatin1Char('/'));
+            if (!firstFile.contains(folder))
+                firstFile.insert(folder, i);
+        }
+    }
+    QList<bool> upper(entries.size(), false);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const std::optional<QStringList>& parts = targets.at(i);
+        if (!parts || parts->isEmpty() || entries.at(i).IsDir || !IsRecordName(parts->last()))
+            continue;
+        const QString folder = QStringList(parts->mid(0, parts->size() - 1)).join(QLatin1Char('/'));
+        upper[i] = lastBelow.value(folder, -1) > i || firstFile.value(folder, entries.size()) < i;
+    }
+    return upper;
+}
+
 // The database folder, reached through descriptors: every folder below it
 // is opened without following a link, so nothing is written through a link
 // on disk, and each folder is checked once and then kept open.
@@ -167,8 +223,17 @@ public:
                 continue;
             }
             const int parent = fd;
-            const QByteArray name = QFile::encodeName(parts.at(i));
+            QByteArray name = QFile::encodeName(parts.at(i));
             fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) {
+                // A folder whose name differs only in case is the same
+                // level to the tree: the entry goes into it.
+                const QByteArray sibling = SiblingIgnoringCase(parent, name, true);
+                if (!sibling.isEmpty()) {
+                    name = sibling;
+                    fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                }
+            }
             if (fd < 0 && errno == ENOENT) {
                 if (!create) {
                     state = Missing;
@@ -238,6 +303,48 @@ public:
         return exists;
     }
 
+    // The name a file entry is written to: the name itself, or the plain
+    // file beside it whose name differs only in case (the same level to
+    // the tree), when there is one and nothing has the name itself.
+    static QString FileTarget(int folder, const QString& fileName)
+    {
+        if (Exists(folder, fileName))
+            return fileName;
+        const QByteArray sibling = SiblingIgnoringCase(folder, QFile::encodeName(fileName), false);
+        return sibling.isEmpty() ? fileName : QFile::decodeName(sibling);
+    }
+
+    // The first entry of the folder, a folder or a plain file as asked
+    // (links never), whose name equals name but for case; empty if none.
+    static QByteArray SiblingIgnoringCase(int folder, const QByteArray& name, bool wantFolder)
+    {
+        const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return QByteArray();
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return QByteArray();
+        }
+        const QString wanted = QFile::decodeName(name);
+        QByteArray found;
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray candidate(entry->d_name);
+            if (candidate == name || candidate == "." || candidate == ".."
+                || QString::compare(QFile::decodeName(candidate), wanted, Qt::CaseInsensitive) != 0)
+                continue;
+            struct stat st {};
+            if (::fstatat(folder, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (wantFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) {
+                found = candidate;
+                break;
+            }
+        }
+        ::closedir(dir);
+        return found;
+    }
+
     // Everything restored reaches the disk before success is reported.
     bool Sync() const { return ::syncfs(m_Base) == 0; }
 
@@ -257,6 +364,15 @@ private:
 };
 
 } // namespace
+
+qint64 DiskRoom(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() && storage.bytesAvailable() >= 0 ? storage.bytesAvailable()
+                                                              : std::numeric_limits<qint64>::max();
+}
+
+qint64 (*RestoreRoom)(const QString& folder) = DiskRoom;
 
 void CutToBase(QString& path)
 {
@@ -299,24 +415,33 @@ bool ZipAddFile(QZipWriter& writer, const QString& archiveFolder, const QString&
 
 bool ZipAddFolder(QZipWriter& writer, const QString& archiveFolder, const QString& sourceFolder)
 {
+    // In each folder: its subfolders in full first, then its record, then
+    // its other files; a restore tells a folder archived in full by it.
     bool ok = true;
-    const QDir source(sourceFolder);
-    QDirIterator it(sourceFolder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString name = JoinCleanPath(archiveFolder, source.relativeFilePath(path));
-        if (info.isDir()) {
-            writer.addDirectory(name);
+    const QFileInfoList entries = QDir(sourceFolder).entryInfoList(
+        QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
+    QFileInfoList files;
+    for (const QFileInfo& info : entries) {
+        if (!info.isDir()) {
+            files << info;
             continue;
         }
+        const QString name = JoinCleanPath(archiveFolder, info.fileName());
+        writer.addDirectory(name);
+        // A link to a folder is listed, not followed.
+        if (!info.isSymLink())
+            ok = ZipAddFolder(writer, name, info.absoluteFilePath()) && ok;
+    }
+    std::stable_partition(files.begin(), files.end(),
+                          [](const QFileInfo& info) { return IsRecordName(info.fileName()); });
+    for (const QFileInfo& info : std::as_const(files)) {
         QByteArray data;
-        if (!ReadWholeFile(path, data)) {
+        if (!ReadWholeFile(info.absoluteFilePath(), data)) {
             ShowUnreadable(info.absoluteFilePath());
             ok = false;
             continue;
         }
-        writer.addFile(name, data);
+        writer.addFile(JoinCleanPath(archiveFolder, info.fileName()), data);
     }
     return ok;
 }
@@ -390,15 +515,20 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
     if (written)
         *written = false;
     const QString base = BaseFolder();
-    // An entry may not claim more than the database could ever hold, nor
-    // more than fits on the disk: such claims are refused before any data
-    // is read.
-    const QStorageInfo storage(QFileInfo::exists(base) ? base : AppConfig.DataDir().absolutePath());
-    const qint64 room = storage.isValid() && storage.bytesAvailable() >= 0 ? storage.bytesAvailable()
-                                                                           : MaxRestoredFileSize;
+    // An entry may not claim more than the database could ever hold, and
+    // the whole must fit on the disk: both are checked before any data is
+    // read.
+    const qint64 room = RestoreRoom(QFileInfo::exists(base) ? base : AppConfig.DataDir().absolutePath());
     TZipArchive archive;
-    if (!archive.Open(zipPath, qMin(MaxRestoredFileSize, room))) {
+    if (!archive.Open(zipPath, MaxRestoredFileSize)) {
         ShowUnreadable(zipPath);
+        return false;
+    }
+    // An intact archive that doesn't fit is a write failure, not a
+    // damaged archive.
+    if (archive.UnpackedSize() > room) {
+        qWarning().noquote() << "No room to restore" << zipPath << "into" << base;
+        ShowUnwritableFolder(base);
         return false;
     }
     const QList<TZipArchive::TEntry>& entries = archive.Entries();
@@ -414,15 +544,21 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
     targets.reserve(entries.size());
     for (const TZipArchive::TEntry& entry : entries)
         targets << RestoreParts(entry);
+    // Records of the levels above the archived one are only ever added.
+    const QList<bool> upper = UpperRecords(entries, targets);
 
     // One question before anything existing would be replaced.
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const std::optional<QStringList>& parts = targets.at(i);
-        if (!parts || parts->isEmpty())
+        if (!parts || parts->isEmpty() || upper.at(i))
             continue;
         TRestoreFolder::TState state;
         const int parent = folder.Folder(*parts, parts->size() - 1, false, state);
-        if (parent >= 0 && TRestoreFolder::Exists(parent, parts->last())) {
+        const bool exists = parent >= 0
+            && (entries.at(i).IsDir ? folder.Folder(*parts, parts->size(), false, state) >= 0
+                        || TRestoreFolder::Exists(parent, parts->last())
+                                    : TRestoreFolder::Exists(parent, TRestoreFolder::FileTarget(parent, parts->last())));
+        if (exists) {
             // A box closed from outside counts as No.
             if (AskQuestion(owner, QStringLiteral("Потверждение"), QStringLiteral("Перезаписать данные?"))
                 != QMessageBox::Yes)
@@ -448,16 +584,21 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
             done = folder.Folder(*parts, parts->size(), true, state) >= 0;
         } else if (!parts->isEmpty()) {
             const int parent = folder.Folder(*parts, parts->size() - 1, true, state);
+            const QString name = parent >= 0 ? TRestoreFolder::FileTarget(parent, parts->last()) : QString();
             bool isLink = false;
-            if (parent >= 0 && TRestoreFolder::Exists(parent, parts->last(), &isLink) && isLink) {
+            const bool exists = parent >= 0 && TRestoreFolder::Exists(parent, name, &isLink);
+            if (exists && isLink) {
                 state = TRestoreFolder::Link;
+            } else if (exists && upper.at(i)) {
+                // The level above keeps what it holds now.
+                continue;
             } else if (parent >= 0) {
                 if (!archive.Read(entry, data)) {
                     qWarning().noquote() << "Damaged archive entry:" << entry.FilePath;
                     damaged = true;
                     continue;
                 }
-                done = folder.WriteFile(parent, parts->last(), data);
+                done = folder.WriteFile(parent, name, data);
                 if (!done)
                     state = TRestoreFolder::Blocked;
             }
@@ -475,11 +616,14 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
                 unwritable = target;
         }
     }
-    if (!folder.Sync() && unwritable.isEmpty())
-        unwritable = base;
+    const bool synced = folder.Sync();
     // The operator learns that the base is not complete.
     if (damaged)
         ShowUnreadable(zipPath);
+    if (unwritable.isEmpty() && !synced) {
+        ShowUnwritableFolder(base);
+        return false;
+    }
     if (!unwritable.isEmpty()) {
         ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
                        QStringLiteral("Не могу записать файл ") + unwritable, QStringLiteral("OK"));

@@ -23,21 +23,29 @@ class TDBLevel;
 bool ArchiveDatabase(const QString& zipPath, TDBLevel* level, QWidget* owner);
 
 // Puts an archive back into the database folder, merging: files the
-// archive doesn't hold stay. When an entry would replace something that
-// exists, asks "Перезаписать данные?" once; anything but Yes writes
-// nothing. Never writes outside the database folder: absolute names, ".."
+// archive doesn't hold stay. The records ("object.json", "settings.json")
+// of the levels above the archived one are written only where missing.
+// When an entry would replace something that exists, asks "Перезаписать
+// данные?" once; anything but Yes writes nothing. A folder or file whose
+// name differs from one on disk only in case goes into that one. Never
+// writes outside the database folder: absolute names, ".."
 // components and link entries are refused, and a link on disk on the way
 // to a target (or at it) is neither followed nor replaced. An archive whose
-// directory or entries claim sizes beyond the file, or an unpacked size
-// beyond any database file or the free space, or a name holding a NUL or
-// another control character, is unreadable: refused before anything is read
-// or written. Files are written atomically,
+// directory or entries claim sizes beyond the file or beyond any database
+// file, or a name holding a NUL or another control character, is
+// unreadable; one that unpacks to more than the free space can't be
+// written. Either is refused before anything is read or written. Files are written atomically,
 // readable and writable by the owner and readable by others, whatever
 // modes the archive holds, and are on disk when it answers. False when the
 // archive can't be read or a file couldn't be written (shown to the
 // operator). written, when given, tells whether anything on disk was
 // changed; the caller then reloads the tree, also after a failure.
 bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written = nullptr);
+
+// The bytes free for a restore into the folder (the disk's free space);
+// tests put a smaller disk in its place.
+qint64 DiskRoom(const QString& folder);
+extern qint64 (*RestoreRoom)(const QString& folder);
 
 // The path below the database folder: drops a leading "base/", else
 // everything up to and including the first "/base/"; "base" alone (the
@@ -53,6 +61,7 @@ bool ZipAddFile(QZipWriter& writer, const QString& archiveFolder, const QString&
                 const QString& name);
 
 // Adds every visible folder and file below sourceFolder under
-// archiveFolder. Unreadable files are shown one by one and skipped; false
-// when there was one.
+// archiveFolder: in each folder its subfolders in full, then its record,
+// then its other files. Unreadable files are shown one by one and skipped;
+// false when there was one.
 bool ZipAddFolder(QZipWriter& writer, const QString& archiveFolder, const QString& sourceFolder);

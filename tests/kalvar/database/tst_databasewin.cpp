@@ -269,14 +269,14 @@ private slots:
         QCOMPARE(next->treeViewDB->header()->sortIndicatorOrder(), Qt::AscendingOrder);
     }
 
-    // The current test (else object) is selected and its way opened; the
-    // next dialog opens at the row last made current.
+    // The current test (else object) is selected and its way opened; a row
+    // the operator left elsewhere does not take its place, and the
+    // expansion stays.
     void selectionAndExpansionRestored()
     {
-        TDBLevel* test = Level(North + " » " + T2 + " » " + Insulation);
         SelectCurrentByNames(Level(North + " » " + North + " » " + T2)->DisplayPath(), Insulation);
         QVERIFY(DatabaseRoot->CurrentTest);
-        test = DatabaseRoot->CurrentTest;
+        TDBLevel* test = DatabaseRoot->CurrentTest;
         {
             auto win = Open(2);
             QCOMPARE(win->CurrentLevel(), test);
@@ -287,11 +287,49 @@ private slots:
             Select(*win, Level(South + " » " + T3));
             QCOMPARE(win->CurrentLevel()->Name(), T3);
         }
+        {
+            auto win = Open(2);
+            QCOMPARE(win->CurrentLevel(), test);
+            QVERIFY(win->treeViewDB->isExpanded(ViewIndex(*win, Level(South))));
+            QVERIFY(win->treeViewDB->isExpanded(ViewIndex(*win, Level(North + " » " + North))));
+            QCOMPARE(win->treeViewDB->selectionModel()->selectedRows().size(), 1);
+        }
+        // Once that object is made current, the dialog opens on it.
+        DatabaseRoot->CurrentTest = nullptr;
+        DatabaseRoot->CurrentObject = static_cast<TObjectLevel*>(Level(South + " » " + T3));
         auto win = Open(2);
         QCOMPARE(win->CurrentLevel(), Level(South + " » " + T3));
-        QVERIFY(win->treeViewDB->isExpanded(ViewIndex(*win, Level(South))));
-        QVERIFY(win->treeViewDB->isExpanded(ViewIndex(*win, Level(North + " » " + North))));
-        QCOMPARE(win->treeViewDB->selectionModel()->selectedRows().size(), 1);
+    }
+
+    // A measurement viewed in another test of the object must not carry
+    // the next dialog there: it opens on the current test, or on the row
+    // last used inside it.
+    void opensOnTheCurrentTest_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("opensOn"); // 0 the current test, else that measurement of Вводы ВН
+        QTest::newRow("another test, choosing a test") << Windings << 2 << 0;
+        QTest::newRow("another test, viewing") << Windings << 4 << 0;
+        QTest::newRow("the same test, viewing") << Bushings << 4 << 2;
+        QTest::newRow("the same test, choosing a test") << Bushings << 2 << 0;
+    }
+    void opensOnTheCurrentTest()
+    {
+        QFETCH(QString, current);
+        QFETCH(int, mode);
+        QFETCH(int, opensOn);
+        SelectCurrentByNames(Level(North + " » " + T1)->DisplayPath(), current);
+        TDBLevel* test = DatabaseRoot->CurrentTest;
+        QCOMPARE(test, Level(North + " » " + T1 + " » " + current));
+        {
+            auto win = Open(4);
+            win->treeViewDB->expand(ViewIndex(*win, Level(North + " » " + T1 + " » " + Bushings)));
+            Select(*win, Measurement(2));
+            QCOMPARE(win->CurrentLevel(), Measurement(2));
+        }
+        auto win = Open(mode);
+        QCOMPARE(win->CurrentLevel(), opensOn ? Measurement(opensOn) : test);
     }
 
     // As the callers run it: exec until Ok or Cancel, and again.
@@ -423,6 +461,41 @@ private slots:
         QVERIFY(Level(South + " » " + T3));
         QCOMPARE(win->CurrentLevel(), m_Db->baseLevel());
         QVERIFY(ViewIndex(*win, Level(South)).isValid());
+    }
+
+    // Archiving onto a file that exists asks first; only Yes replaces it.
+    void archiveOntoAnExistingFileAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+        QTest::newRow("closed from outside") << 0 << false;
+    }
+    void archiveOntoAnExistingFileAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        auto win = Open(0);
+        Select(*win, Level(South));
+        const QString zip = m_Stick.filePath(QStringLiteral("existing.zip"));
+        QVERIFY(dbtest::writeBytes(zip, "an older archive"));
+        {
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(answer));
+            TFileDialogDriver driver([&zip](QFileDialog* dialog) { ChooseFile(dialog, zip); });
+            win->toolButton_Archive->click();
+            QCOMPARE(boxes.titledTexts(),
+                     QStringList{"Потверждение | Файл уже существует:\n" + zip + "\nПерезаписать?"});
+        }
+        if (replaced) {
+            QCOMPARE(ZipInfoNames(zip), QStringList({"base/" + South + "/", "base/" + T3Folder + "/",
+                                                      "base/" + T3Folder + "/object.json"}));
+        } else {
+            QFile file(zip);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("an older archive"));
+        }
+        QFile::remove(zip);
     }
 
     // Some files could not be written: the others are on disk, so the tree

@@ -167,6 +167,68 @@ private slots:
         QCOMPARE(rig.frame->result(), int(QDialog::Rejected));
     }
 
+    // After a saved run, a new run: stopped before it gave results, Ok must
+    // not touch the stored measurement; with results it is a measurement
+    // of its own and the earlier file stays.
+    void rerunAfterSaving_data()
+    {
+        QTest::addColumn<bool>("withResults");
+        QTest::newRow("stopped before results") << false;
+        QTest::newRow("finished with results") << true;
+    }
+    void rerunAfterSaving()
+    {
+        QFETCH(bool, withResults);
+        TResultWinRig rig;
+        rig.link.board.setRunScript(TBoardSimulator::FixedFrequencyRunScript(3));
+        rig.link.board.setResults(TBoardSimulator::FixedFrequencyResults(ThreePhases()));
+        rig.open();
+        QVERIFY(rig.waitForStatus());
+        rig.window->SetRunState(TDevice::tsStopped);
+        rig.frame->toolButton_Start->click();
+        rig.pressStartButton();
+        QVERIFY(WaitFor([&] { return !rig.window->IsRunning && rig.window->IsFinished; }));
+        {
+            TConditionsScript script({TConditionsScript::Accept({"18", "24", "20"}, "первый")});
+            rig.frame->toolButton_Ok->click();
+            QVERIFY(script.done());
+        }
+        const QStringList files = MeasurementFiles(rig);
+        QCOMPARE(files.size(), 1);
+        const QString first = rig.test->Path() + "/" + files.first();
+        QFile stored(first);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray before = stored.readAll();
+        stored.close();
+
+        rig.link.board.setResults(TBoardSimulator::FixedFrequencyResults({{99.0, 0.009, 200.0}, {99.0, 0.009, 200.0},
+                                                                          {99.0, 0.009, 200.0}}));
+        rig.frame->toolButton_Start->click();
+        if (withResults) {
+            rig.pressStartButton();
+            QVERIFY(WaitFor([&] { return !rig.window->IsRunning && rig.window->IsFinished; }));
+        } else {
+            rig.frame->toolButton_Stop->click();
+            QVERIFY(WaitFor([&] { return !rig.window->IsWaiting && rig.enabled(TTemplateWin::BTN_OK); }));
+        }
+        QVERIFY(rig.enabled(TTemplateWin::BTN_OK));
+        {
+            TConditionsScript script({TConditionsScript::Accept({"19", "25", "20"}, "второй")});
+            rig.frame->toolButton_Ok->click();
+            QCOMPARE(script.shows, withResults ? 1 : 0);
+        }
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), before);
+        const QStringList after = MeasurementFiles(rig);
+        QCOMPARE(after.size(), withResults ? 2 : 1);
+        if (withResults) {
+            const QString second = after.at(after.at(0) == files.first() ? 1 : 0);
+            const QJsonObject file = readJson(rig.test->Path() + "/" + second);
+            QCOMPARE(file.value("Comment").toString(), QStringLiteral("второй"));
+            QCOMPARE(file.value("RESULTS").toObject().value("RES1").toObject().value("Tg_A").toDouble(), 0.009);
+        }
+    }
+
     void stopBeforeTheButtonIsPressed()
     {
         TResultWinRig rig;

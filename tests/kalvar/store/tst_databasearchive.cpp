@@ -110,6 +110,15 @@ int RestoreChild(int argc, char** argv)
     if (setrlimit(RLIMIT_AS, &limit) != 0)
         return 3;
 #endif
+    // A disk that takes no file larger than this.
+    if (qEnvironmentVariableIsSet("KALVAR_RESTORE_FSIZE")) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit fileSize {};
+        getrlimit(RLIMIT_FSIZE, &fileSize);
+        fileSize.rlim_cur = rlim_t(qEnvironmentVariableIntValue("KALVAR_RESTORE_FSIZE"));
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+            return 4;
+    }
     TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
     bool written = true;
     const bool result = RestoreDatabase(qEnvironmentVariable("KALVAR_RESTORE_ZIP"), nullptr, &written);
@@ -138,11 +147,13 @@ class tst_DatabaseArchive : public QObject
 
     // Restores the archive in a child process (see RestoreChild) and gives
     // what it printed.
-    QString RestoreInChild(const QString& path)
+    QString RestoreInChild(const QString& path, int fileSizeLimit = 0)
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KALVAR_RESTORE_ZIP", path);
+        if (fileSizeLimit > 0)
+            env.insert("KALVAR_RESTORE_FSIZE", QString::number(fileSizeLimit));
         env.insert("KALVAR_RESTORE_DATA", m_Db->data());
 #ifdef KALVAR_ASAN
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":max_allocation_size_mb=1024:allocator_may_return_null=1");
@@ -345,6 +356,154 @@ private slots:
             expected[folder + "/" + Meas1] = archived.value(folder + "/" + Meas1);
         }
         QCOMPARE(Snapshot(m_Db->base()), expected);
+    }
+
+    // The archive of a lower level carries the records of the levels above
+    // it: they are put back only where missing, never over later edits.
+    // The archived level's own files follow the question.
+    void restoreKeepsTheRecordsAbove_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QStringList>("restored");
+        QTest::addColumn<QStringList>("kept");
+        const QString object = T1Folder + "/object.json";
+        const QString bushings = T1Folder + QLatin1Char('/') + Bushings + QLatin1Char('/');
+        const QString t1 = North + " » " + T1;
+        QTest::newRow("measurement") << t1 + " » " + Bushings + " » #2" << QStringList{bushings + Meas2}
+                                     << QStringList{object, bushings + "settings.json"};
+        QTest::newRow("test") << t1 + " » " + Bushings
+                              << QStringList{bushings + "settings.json", bushings + Meas1} << QStringList{object};
+        QTest::newRow("object") << t1 << QStringList{object, bushings + "settings.json", bushings + Meas3}
+                                << QStringList();
+        QTest::newRow("plant") << North << QStringList{object, T2Folder + "/object.json", bushings + "settings.json"}
+                               << QStringList();
+    }
+    void restoreKeepsTheRecordsAbove()
+    {
+        QFETCH(QString, level);
+        QFETCH(QStringList, restored);
+        QFETCH(QStringList, kept);
+        const QStringList parts = level.split(" » #");
+        TDBLevel* target = Level(parts.first());
+        QVERIFY(target);
+        if (parts.size() > 1)
+            target = target->ChildAt(parts.at(1).toInt() - 1);
+        const QString zip = Archive(QStringLiteral("level.zip"));
+        QVERIFY(ArchiveDatabase(zip, target, nullptr));
+        const QMap<QString, QByteArray> archived = Snapshot(m_Db->base());
+
+        for (const QString& file : restored + kept)
+            QVERIFY(dbtest::writeBytes(m_Db->base(file), "edited later"));
+        {
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+            QVERIFY(RestoreDatabase(zip, nullptr));
+            QCOMPARE(boxes.titledTexts(), QStringList{"Потверждение | Перезаписать данные?"});
+        }
+        QMap<QString, QByteArray> expected = archived;
+        for (const QString& file : kept)
+            expected[file] = "edited later";
+        QCOMPARE(Snapshot(m_Db->base()), expected);
+
+        // Where they are missing, the records above come back with the rest.
+        for (const QString& file : kept)
+            QVERIFY(QFile::remove(m_Db->base(file)));
+        {
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+            QVERIFY(RestoreDatabase(zip, nullptr));
+        }
+        QCOMPARE(Snapshot(m_Db->base()), archived);
+    }
+
+    // Folders and files whose names differ from those on disk only in case
+    // are the same levels: the restore goes into them and makes no sibling.
+    // Siblings that an older restore made are told apart by their exact names.
+    void caseOnlyDifferentNames()
+    {
+        const QString object = T1Folder.toLower();
+        const QString test = object + QLatin1Char('/') + Bushings.toLower();
+        const QString bushings = T1Folder + QLatin1Char('/') + Bushings + QLatin1Char('/');
+        const QString added = QStringLiteral("measurement_20240307_090000_freqfix.json");
+        QJsonObject measurement = dbtest::readJson(m_Db->base(bushings + Meas2));
+        const QByteArray addedData = QJsonDocument(measurement).toJson();
+        measurement.insert("Comment", "из архива");
+        const QByteArray changedData = QJsonDocument(measurement).toJson();
+        // As a lower level's archive is written: the way down, then the files.
+        const QString zip = Archive(QStringLiteral("case.zip"));
+        QVERIFY(dbtest::writeBytes(zip, CraftedZip({
+            {("base/" + object + "/object.json").toUtf8(), "{\"OBJECT\":{}}"},
+            {("base/" + test + "/" + added).toUtf8(), addedData},
+            {("base/" + test + "/" + Meas2.toUpper()).toUtf8(), changedData},
+            {("base/" + test + "/settings.json").toUtf8(), "{}"},
+        })));
+        const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
+        {
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+            QVERIFY(RestoreDatabase(zip, nullptr));
+            QCOMPARE(boxes.titledTexts(), QStringList{"Потверждение | Перезаписать данные?"});
+        }
+        QMap<QString, QByteArray> expected = before;
+        expected[bushings + added] = addedData;
+        expected[bushings + Meas2] = changedData;
+        QCOMPARE(Snapshot(m_Db->base()), expected);
+        Reload();
+        QCOMPARE(Level(North + " » " + T1 + " » " + Bushings)->ChildCount(), 4);
+
+        // Two objects differing in case only, as an older restore left them:
+        // each is found by its own name.
+        const QString twin = North + "/" + QFileInfo(T1Folder).fileName().toLower();
+        QVERIFY(m_Db->makeObject(twin, T1.toLower()));
+        Reload();
+        TDBLevel* lower = Level(North + " » " + T1.toLower());
+        TDBLevel* upper = Level(North + " » " + T1);
+        QVERIFY(lower && upper);
+        QCOMPARE(lower->Path(), m_Db->base(twin));
+        QCOMPARE(upper->Path(), m_Db->base(T1Folder));
+        QCOMPARE(upper->Parent()->FindChild(T1.toLower()), lower);
+        QCOMPARE(upper->Parent()->FindChild(T1), upper);
+        // Without an exact name, case is still ignored.
+        QVERIFY(upper->Parent()->FindChild(T1.toUpper()));
+        QVERIFY(Level(North.toUpper() + " » " + T1.toUpper()));
+    }
+
+    // A disk too full for the archive: nothing is written and the operator
+    // learns that the data could not be written, not that the intact
+    // archive could not be read.
+    void restoreOntoAFullDisk()
+    {
+        const QString zip = Archive(QStringLiteral("south.zip"));
+        QVERIFY(ArchiveDatabase(zip, Level(South), nullptr));
+        QVERIFY(QDir(m_Db->base(South)).removeRecursively());
+        const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
+
+        RestoreRoom = [](const QString&) { return qint64(16); };
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+        bool written = true;
+        const bool result = RestoreDatabase(zip, nullptr, &written);
+        RestoreRoom = DiskRoom;
+        QVERIFY(!result);
+        QVERIFY(!written);
+        QCOMPARE(boxes.titledTexts(),
+                 QStringList{"Внимание! | Не могу записать данные в папку " + QDir::cleanPath(m_Db->base())});
+        QCOMPARE(Snapshot(m_Db->base()), before);
+    }
+
+    // Files that can't grow past a size: those that don't fit are named,
+    // and every file that was there stays byte for byte.
+    void restoreOntoADiskThatStopsWrites()
+    {
+        const QString zip = Archive(QStringLiteral("all.zip"));
+        QVERIFY(ArchiveDatabase(zip, m_Db->baseLevel(), nullptr));
+        const QString object = T3Folder + "/object.json";
+        QVERIFY(dbtest::writeBytes(m_Db->base(object), "{}"));
+        const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
+
+        const QString output = RestoreInChild(zip, 40);
+        const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.at(0).startsWith("result 0 "));
+        QCOMPARE(lines.at(1), QStringLiteral("box Потверждение | Перезаписать данные?"));
+        QVERIFY2(lines.at(2).startsWith("box Внимание! | Не могу записать файл " + m_Db->base()), qPrintable(output));
+        QCOMPARE(Snapshot(m_Db->base()), before);
     }
 
     // An archive made by Info-ZIP, with its entry for the base folder itself.
