@@ -45,6 +45,7 @@ struct TPages
     qreal height = 0;       // one page
     qreal textTop = 0;      // text area within a page
     qreal textBottom = 0;
+    qreal scale = 1;        // device units of a document unit
 
     int page(qreal y) const { return int(std::floor(y / height)); }
     // The line lies inside the text area of the page it starts on.
@@ -64,6 +65,7 @@ TPages PagesOf(QTextDocument* document)
     qreal scale = 1.0;
     if (const QPaintDevice* device = pages.layout->paintDevice())
         scale = qreal(device->logicalDpiY()) / qreal(qt_defaultDpiY());
+    pages.scale = scale;
     pages.textTop = (root.topMargin() + root.border() + root.padding()) * scale;
     pages.textBottom = pages.height - (root.bottomMargin() + root.border() + root.padding()) * scale;
     return pages;
@@ -135,9 +137,10 @@ QList<TFlowItem> RootFlow(QTextDocument* document)
 }
 
 // Finds the first heading (or chain of headings) whose last line stands on
-// an earlier page than the start of what it heads, and sends the chain's
-// first heading to the next page. True when something changed.
-bool KeepHeadingsWithNext(QTextDocument* document, const TPages& pages)
+// an earlier page than the start of what it heads (its document position
+// in at), and with apply sends the chain's first heading to the next page.
+// True when there is one.
+bool KeepHeadingsWithNext(QTextDocument* document, const TPages& pages, bool apply, int* at)
 {
     const QList<TFlowItem> items = RootFlow(document);
     for (int i = 0; i < items.size(); ++i) {
@@ -176,6 +179,9 @@ bool KeepHeadingsWithNext(QTextDocument* document, const TPages& pages)
         if ((format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             || startTop <= pages.page(startTop) * pages.height + pages.textTop + 1.0)
             continue;
+        *at = start.position();
+        if (!apply)
+            return true;
         format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(start).setBlockFormat(format);
         return true;
@@ -194,6 +200,11 @@ QList<QTextTable*> Tables(QTextFrame* frame)
         tables.append(Tables(child));
     }
     return tables;
+}
+
+qreal CellPadding(const QTextTable* table, const QTextTableCellFormat& format, int property)
+{
+    return format.hasProperty(property) ? format.doubleProperty(property) : table->format().cellPadding();
 }
 
 // Every line of the cells that start in the row: the row is split when they
@@ -226,6 +237,57 @@ bool RowSplit(QTextTable* table, int row, const TPages& pages)
     return firstPage != lastPage;
 }
 
+// Finds the first table whose first row (below its head) is split by a
+// page break (its document position in at), and with apply sends the table
+// to the next page with the headings above it, unless they start their
+// page. True when there is one. A row further down that is split stays
+// split: its values are single lines, each whole on one page.
+bool KeepFirstRowsWhole(QTextDocument* document, const TPages& pages, bool apply, int* at)
+{
+    for (QTextTable* table : Tables(document->rootFrame())) {
+        const int row = table->format().headerRowCount();
+        if (row >= table->rows() || !RowSplit(table, row, pages))
+            continue;
+        QTextBlock start = table->firstCursorPosition().block();
+        bool frame = true;
+        const QList<TFlowItem> items = RootFlow(document);
+        for (int i = 0; i < items.size(); ++i) {
+            if (!items[i].frame || items[i].block != start)
+                continue;
+            for (int j = i - 1; j >= 0 && !items[j].frame; --j) {
+                if (IsHeading(items[j].block) && items[j].block.layout()->lineCount() > 0) {
+                    start = items[j].block;
+                    frame = false;
+                } else if (!IsBlank(items[j].block)) {
+                    break;
+                }
+            }
+            break;
+        }
+        const qreal startTop = frame ? pages.layout->frameBoundingRect(table).top()
+                                     : BlockOrigin(pages, start) + start.layout()->lineAt(0).y();
+        const QTextFormat::PageBreakFlags policy =
+            frame ? table->frameFormat().pageBreakPolicy() : start.blockFormat().pageBreakPolicy();
+        if ((policy & QTextFormat::PageBreak_AlwaysBefore)
+            || startTop <= pages.page(startTop) * pages.height + pages.textTop + 1.0)
+            continue;
+        *at = start.position();
+        if (!apply)
+            return true;
+        if (frame) {
+            QTextFrameFormat format = table->frameFormat();
+            format.setPageBreakPolicy(policy | QTextFormat::PageBreak_AlwaysBefore);
+            table->setFrameFormat(format);
+        } else {
+            QTextBlockFormat format = start.blockFormat();
+            format.setPageBreakPolicy(policy | QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(start).setBlockFormat(format);
+        }
+        return true;
+    }
+    return false;
+}
+
 // Cells of split rows are aligned to the top: the layout centres a cell in
 // the whole height of a split row, which puts it into the page's margin.
 bool TopAlignSplitRows(QTextDocument* document, const TPages& pages)
@@ -249,11 +311,6 @@ bool TopAlignSplitRows(QTextDocument* document, const TPages& pages)
         }
     }
     return changed;
-}
-
-qreal CellPadding(const QTextTable* table, const QTextTableCellFormat& format, int property)
-{
-    return format.hasProperty(property) ? format.doubleProperty(property) : table->format().cellPadding();
 }
 
 // ---------------------------------------------------------------- table widths
@@ -541,8 +598,19 @@ void PaginateReport(QTextDocument* document)
         const TPages pages = PagesOf(document);
         if (pages.height <= 0)
             return;
-        if (KeepHeadingsWithNext(document, pages))
+        // The earliest fault first: mending it moves everything after it.
+        int headingAt = INT_MAX;
+        int rowAt = INT_MAX;
+        const bool heading = KeepHeadingsWithNext(document, pages, false, &headingAt);
+        const bool row = KeepFirstRowsWhole(document, pages, false, &rowAt);
+        if (heading && headingAt <= rowAt) {
+            KeepHeadingsWithNext(document, pages, true, &headingAt);
             continue;
+        }
+        if (row) {
+            KeepFirstRowsWhole(document, pages, true, &rowAt);
+            continue;
+        }
         // Alignment moves no row: the headings stay where they are.
         if (!TopAlignSplitRows(document, pages))
             return;

@@ -20,9 +20,10 @@ void SizeReportTables(QTextDocument* document);
 
 // For a document laid out in pages (page size and paint device set):
 // a heading or picture caption left at the foot of a page goes to the next
-// page with what it heads, and a table row split by a page break has its
-// cells aligned to the top (a centred cell would be moved past the page's
-// text area). Repeats until the layout holds.
+// page with what it heads, a table whose first row would be split by a
+// page break goes to the next page with its headings, and a row split by a
+// page break has its cells aligned to the top (a centred cell would be
+// moved past the page's text area). Repeats until the layout holds.
 void PaginateReport(QTextDocument* document);
 
 // Prints the document like QTextDocument::print (2 cm margins, the page

@@ -128,7 +128,7 @@ const QList<QPair<QString, int>> HeaderWords = {
     {"Коэффициент", 2}, {"увлажнения", 1}, {"старения", 1}, {"состояния", 1},
 };
 
-QString MarkedTables(int copies)
+QString MarkedTables(int copies, int fixedRows)
 {
     const QStringList captions = {"A / " + longnames::BushingType, "B / " + longnames::BushingType,
                                   "C / " + longnames::BushingType};
@@ -141,14 +141,14 @@ QString MarkedTables(int copies)
         AddReportHeader(table, {"", "", "", "От установленной<br>нормы", "От среднего<br>значения"}, {1, 1, 2, 2, 2});
         AddReportHeader(table, {"", "", "tg δ, %", "C1, пФ", "Δtg δ, %", "δC1, %", "Δtg δ, %", "δC1, %"},
                         QList<int>(8, 1));
-        for (int row = 0; row < FixedRows.size(); ++row) {
-            QStringList texts {captions.at(row)};
+        for (int row = 0; row < fixedRows; ++row) {
+            QStringList texts {captions.at(row % 3)};
             QList<int> codes {ReportNotJudged};
-            for (const TMarkedValue& value : FixedRows.at(row)) {
+            for (const TMarkedValue& value : FixedRows.at(row % 3)) {
                 texts << value.text;
                 codes << value.code;
             }
-            AddReportCells(table, texts, codes, row == FixedRows.size() - 1);
+            AddReportCells(table, texts, codes, row == fixedRows - 1);
         }
         body += table;
 
@@ -433,15 +433,17 @@ private slots:
     void valuesAndHeaderWordsWhole_data()
     {
         QTest::addColumn<int>("copies");
-        QTest::newRow("one report") << 1;
-        QTest::newRow("pages break inside tables") << 6;
+        QTest::addColumn<int>("fixedRows");
+        QTest::newRow("one report") << 1 << 3;
+        QTest::newRow("pages break inside tables") << 3 << 7;
     }
     void valuesAndHeaderWordsWhole()
     {
         QFETCH(int, copies);
+        QFETCH(int, fixedRows);
         requireTool("pdftotext");
         TReportWin win(nullptr);
-        win.setReport(ReportHead + MarkedTables(copies) + ReportTail);
+        win.setReport(ReportHead + MarkedTables(copies, fixedRows) + ReportTail);
         const QString pdf = m_dir.filePath(QStringLiteral("marked_%1.pdf").arg(copies));
         QVERIFY(win.WriteReport(pdf));
         const QString keep = qEnvironmentVariable("KALVAR_KEEP_REPORTS");
@@ -457,10 +459,14 @@ private slots:
         // Each printed value as the cell holds it: "+2,67759 !" whole in one
         // line ("+2,6775" and "9 !" are other words).
         QHash<QString, int> expected;
-        for (const auto& rows : {FixedRows, ResistanceRows})
-            for (const auto& row : rows)
-                for (const TMarkedValue& value : row)
-                    expected[value.text + (value.code >= ReportWarning ? "!" : "")] += copies;
+        auto expect = [&](const QList<TMarkedValue>& row) {
+            for (const TMarkedValue& value : row)
+                expected[value.text + (value.code >= ReportWarning ? "!" : "")] += copies;
+        };
+        for (int row = 0; row < fixedRows; ++row)
+            expect(FixedRows.at(row % 3));
+        for (const auto& row : ResistanceRows)
+            expect(row);
         QHash<QString, int> found;
         QHash<QString, int> words;
         for (const TPdfPage& page : pages) {
