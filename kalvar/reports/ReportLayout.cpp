@@ -34,6 +34,7 @@ qreal PrintedTextWidth()
 {
     return (210.0 - 2 * 20.0) / 25.4 * qt_defaultDpiX();
 }
+
 // Enough passes for every heading of a long report; each pass mends one.
 constexpr int MaxPaginationPasses = 200;
 
@@ -45,7 +46,6 @@ struct TPages
     qreal height = 0;       // one page
     qreal textTop = 0;      // text area within a page
     qreal textBottom = 0;
-    qreal scale = 1;        // device units of a document unit
 
     int page(qreal y) const { return int(std::floor(y / height)); }
     // The line lies inside the text area of the page it starts on.
@@ -65,7 +65,6 @@ TPages PagesOf(QTextDocument* document)
     qreal scale = 1.0;
     if (const QPaintDevice* device = pages.layout->paintDevice())
         scale = qreal(device->logicalDpiY()) / qreal(qt_defaultDpiY());
-    pages.scale = scale;
     pages.textTop = (root.topMargin() + root.border() + root.padding()) * scale;
     pages.textBottom = pages.height - (root.bottomMargin() + root.border() + root.padding()) * scale;
     return pages;
@@ -202,11 +201,6 @@ QList<QTextTable*> Tables(QTextFrame* frame)
     return tables;
 }
 
-qreal CellPadding(const QTextTable* table, const QTextTableCellFormat& format, int property)
-{
-    return format.hasProperty(property) ? format.doubleProperty(property) : table->format().cellPadding();
-}
-
 // Every line of the cells that start in the row: the row is split when they
 // stand on different pages or leave the text area.
 bool RowSplit(QTextTable* table, int row, const TPages& pages)
@@ -311,6 +305,11 @@ bool TopAlignSplitRows(QTextDocument* document, const TPages& pages)
         }
     }
     return changed;
+}
+
+qreal CellPadding(const QTextTable* table, const QTextTableCellFormat& format, int property)
+{
+    return format.hasProperty(property) ? format.doubleProperty(property) : table->format().cellPadding();
 }
 
 // ---------------------------------------------------------------- table widths
@@ -576,6 +575,10 @@ void SizeReportTables(QTextDocument* document)
 {
     if (!document)
         return;
+    // One change for the layout: each edit alone would lay out the table
+    // again (the detail tables hold hundreds of rows).
+    QTextCursor edit(document);
+    edit.beginEditBlock();
     for (QTextTable* table : Tables(document->rootFrame())) {
         // The result tables have borders: on the table, or on the cells when
         // they collapse.
@@ -586,6 +589,7 @@ void SizeReportTables(QTextDocument* document)
         KeepValuesWhole(document, table);
         SizeColumns(document, table);
     }
+    edit.endEditBlock();
 }
 
 void PaginateReport(QTextDocument* document)
