@@ -6,6 +6,7 @@
 #include "ReportSample.h"
 
 #include "DeviceLocker.h"
+#include "Judging.h"
 #include "MainMenuWin.h"
 #include "ReportHead.h"
 #include "Settings.h"
@@ -130,8 +131,11 @@ const QList<QPair<QString, int>> HeaderWords = {
 
 QString MarkedTables(int copies, int fixedRows)
 {
-    const QStringList captions = {"A / " + longnames::BushingType, "B / " + longnames::BushingType,
-                                  "C / " + longnames::BushingType};
+    // The captions as the program writes them, of the longest and widest types.
+    const std::array<QString, 3> types {longnames::BushingType, QStringLiteral("ЩЖШМЩЖШМЩЖШМЩЖШМЩЖШМ"),
+                                        longnames::BushingType};
+    const QStringList captions = {ChannelCaption(TDevice::ttFreqFix, types, 0), ChannelCaption(TDevice::ttFreqFix, types, 1),
+                                  ChannelCaption(TDevice::ttFreqFix, types, 2)};
     QString body;
     for (int copy = 0; copy < copies; ++copy) {
         QString table;
@@ -435,7 +439,7 @@ private slots:
         QTest::addColumn<int>("copies");
         QTest::addColumn<int>("fixedRows");
         QTest::newRow("one report") << 1 << 3;
-        QTest::newRow("pages break inside tables") << 3 << 7;
+        QTest::newRow("pages break inside tables") << 6 << 12;
     }
     void valuesAndHeaderWordsWhole()
     {
