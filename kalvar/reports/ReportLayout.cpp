@@ -22,6 +22,19 @@ namespace {
 
 // Longest name of a channel caption ("A / " and the name).
 constexpr int ChannelNameLength = 15;
+// Text measured here is laid out wider on other devices (the PDF's 600 dpi).
+constexpr qreal WidthAllowance = 1.05;
+// The two borders of a cell and the edges of a table.
+constexpr qreal CellBorders = 2;
+constexpr qreal TableAllowance = 8;
+constexpr QChar ZeroWidthSpace(0x200B);
+
+// Text width of a printed page: A4 less its 2 cm margins, in document units.
+qreal PrintedTextWidth()
+{
+    return (210.0 - 2 * 20.0) / 25.4 * qt_defaultDpiX();
+}
+
 // Enough passes for every heading of a long report; each pass mends one.
 constexpr int MaxPaginationPasses = 200;
 
@@ -123,9 +136,10 @@ QList<TFlowItem> RootFlow(QTextDocument* document)
 }
 
 // Finds the first heading (or chain of headings) whose last line stands on
-// an earlier page than the start of what it heads, and sends the chain's
-// first heading to the next page. True when something changed.
-bool KeepHeadingsWithNext(QTextDocument* document, const TPages& pages)
+// an earlier page than the start of what it heads (its document position
+// in at), and with apply sends the chain's first heading to the next page.
+// True when there is one.
+bool KeepHeadingsWithNext(QTextDocument* document, const TPages& pages, bool apply, int* at)
 {
     const QList<TFlowItem> items = RootFlow(document);
     for (int i = 0; i < items.size(); ++i) {
@@ -164,6 +178,9 @@ bool KeepHeadingsWithNext(QTextDocument* document, const TPages& pages)
         if ((format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             || startTop <= pages.page(startTop) * pages.height + pages.textTop + 1.0)
             continue;
+        *at = start.position();
+        if (!apply)
+            return true;
         format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(start).setBlockFormat(format);
         return true;
@@ -214,6 +231,57 @@ bool RowSplit(QTextTable* table, int row, const TPages& pages)
     return firstPage != lastPage;
 }
 
+// Finds the first table whose first row (below its head) is split by a
+// page break (its document position in at), and with apply sends the table
+// to the next page with the headings above it, unless they start their
+// page. True when there is one. A row further down that is split stays
+// split: its values are single lines, each whole on one page.
+bool KeepFirstRowsWhole(QTextDocument* document, const TPages& pages, bool apply, int* at)
+{
+    for (QTextTable* table : Tables(document->rootFrame())) {
+        const int row = table->format().headerRowCount();
+        if (row >= table->rows() || !RowSplit(table, row, pages))
+            continue;
+        QTextBlock start = table->firstCursorPosition().block();
+        bool frame = true;
+        const QList<TFlowItem> items = RootFlow(document);
+        for (int i = 0; i < items.size(); ++i) {
+            if (!items[i].frame || items[i].block != start)
+                continue;
+            for (int j = i - 1; j >= 0 && !items[j].frame; --j) {
+                if (IsHeading(items[j].block) && items[j].block.layout()->lineCount() > 0) {
+                    start = items[j].block;
+                    frame = false;
+                } else if (!IsBlank(items[j].block)) {
+                    break;
+                }
+            }
+            break;
+        }
+        const qreal startTop = frame ? pages.layout->frameBoundingRect(table).top()
+                                     : BlockOrigin(pages, start) + start.layout()->lineAt(0).y();
+        const QTextFormat::PageBreakFlags policy =
+            frame ? table->frameFormat().pageBreakPolicy() : start.blockFormat().pageBreakPolicy();
+        if ((policy & QTextFormat::PageBreak_AlwaysBefore)
+            || startTop <= pages.page(startTop) * pages.height + pages.textTop + 1.0)
+            continue;
+        *at = start.position();
+        if (!apply)
+            return true;
+        if (frame) {
+            QTextFrameFormat format = table->frameFormat();
+            format.setPageBreakPolicy(policy | QTextFormat::PageBreak_AlwaysBefore);
+            table->setFrameFormat(format);
+        } else {
+            QTextBlockFormat format = start.blockFormat();
+            format.setPageBreakPolicy(policy | QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(start).setBlockFormat(format);
+        }
+        return true;
+    }
+    return false;
+}
+
 // Cells of split rows are aligned to the top: the layout centres a cell in
 // the whole height of a split row, which puts it into the page's margin.
 bool TopAlignSplitRows(QTextDocument* document, const TPages& pages)
@@ -242,6 +310,232 @@ bool TopAlignSplitRows(QTextDocument* document, const TPages& pages)
 qreal CellPadding(const QTextTable* table, const QTextTableCellFormat& format, int property)
 {
     return format.hasProperty(property) ? format.doubleProperty(property) : table->format().cellPadding();
+}
+
+// ---------------------------------------------------------------- table widths
+
+// Breaks that a line of a cell may take: blanks and line separators (a
+// no-break space joins).
+bool IsBreak(QChar ch)
+{
+    return ch == QLatin1Char(' ') || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator
+           || ch == ZeroWidthSpace;
+}
+
+QFont FragmentFont(const QTextDocument* document, const QTextFragment& fragment)
+{
+    return fragment.charFormat().font().resolve(document->defaultFont());
+}
+
+template<typename Action>
+void ForEachBlock(const QTextTableCell& cell, Action action)
+{
+    const QTextBlock end = cell.lastCursorPosition().block();
+    for (QTextBlock block = cell.firstCursorPosition().block(); block.isValid(); block = block.next()) {
+        action(block);
+        if (block == end)
+            break;
+    }
+}
+
+// The widest unbreakable part and the longest line of a block.
+struct TTextWidths
+{
+    qreal widest = 0;
+    qreal longest = 0;
+};
+
+TTextWidths MeasureBlock(const QTextDocument* document, const QTextBlock& block)
+{
+    TTextWidths widths;
+    qreal word = 0;
+    qreal line = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QFontMetricsF metrics(FragmentFont(document, fragment));
+        for (const QChar ch : fragment.text()) {
+            if (IsBreak(ch)) {
+                widths.widest = std::max(widths.widest, word);
+                word = 0;
+                if (ch == QLatin1Char(' ')) {
+                    line += metrics.horizontalAdvance(ch);
+                } else if (ch != ZeroWidthSpace) {
+                    widths.longest = std::max(widths.longest, line);
+                    line = 0;
+                }
+                continue;
+            }
+            const qreal advance = metrics.horizontalAdvance(ch);
+            word += advance;
+            line += advance;
+        }
+    }
+    widths.widest = std::max(widths.widest, word);
+    widths.longest = std::max(widths.longest, line);
+    if (block.blockFormat().nonBreakableLines())
+        widths.widest = widths.longest;
+    return widths;
+}
+
+// Value cells (below the head, right of the caption column): a value and
+// its mark are joined by a no-break space, and a value without blanks
+// never wraps (a table too wide for its page would otherwise wrap its
+// cells anywhere, inside numbers).
+void KeepValuesWhole(QTextDocument* document, QTextTable* table)
+{
+    const int headerRows = table->format().headerRowCount();
+    for (int row = headerRows; row < table->rows(); ++row) {
+        for (int column = 1; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            ForEachBlock(cell, [&](const QTextBlock& block) {
+                const QString text = block.text();
+                QTextCursor cursor(document);
+                for (int i = int(text.size()) - 2; i >= 0; --i) {
+                    if (text.at(i) != QLatin1Char(' ') || text.at(i + 1) != QLatin1Char('!'))
+                        continue;
+                    cursor.setPosition(block.position() + i + 1);
+                    const QTextCharFormat format = cursor.charFormat();
+                    cursor.setPosition(block.position() + i, QTextCursor::KeepAnchor);
+                    cursor.insertText(QString(QChar::Nbsp), format);
+                }
+                const QString joined = block.text();
+                if (joined.trimmed().isEmpty() || joined.contains(QLatin1Char(' ')))
+                    return;
+                QTextBlockFormat format = block.blockFormat();
+                format.setNonBreakableLines(true);
+                QTextCursor(block).setBlockFormat(format);
+            });
+        }
+    }
+}
+
+// Lets the words of the caption column that are wider than room break
+// (zero-width spaces), so that they never widen the table past its page.
+void BreakLongWords(QTextDocument* document, QTextTable* table, qreal room)
+{
+    QList<int> positions;
+    for (int row = 0; row < table->rows(); ++row) {
+        const QTextTableCell cell = table->cellAt(row, 0);
+        if (cell.row() != row || cell.columnSpan() != 1)
+            continue;
+        ForEachBlock(cell, [&](const QTextBlock& block) {
+            qreal word = 0;
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid())
+                    continue;
+                const QFontMetricsF metrics(FragmentFont(document, fragment));
+                const QString text = fragment.text();
+                for (int i = 0; i < text.size(); ++i) {
+                    if (IsBreak(text.at(i))) {
+                        word = 0;
+                        continue;
+                    }
+                    const qreal advance = metrics.horizontalAdvance(text.at(i));
+                    if (word > 0 && word + advance > room) {
+                        positions.append(fragment.position() + i);
+                        word = 0;
+                    }
+                    word += advance;
+                }
+            }
+        });
+    }
+    QTextCursor cursor(document);
+    for (auto it = positions.crbegin(); it != positions.crend(); ++it) {
+        cursor.setPosition(*it);
+        cursor.insertText(QString(ZeroWidthSpace));
+    }
+}
+
+// Every column at least as wide as its widest value and header word; the
+// caption column gets the width of its longest word up to that of a
+// channel caption's 15-character name, or less when the values need the
+// rest of a printed page.
+void SizeColumns(QTextDocument* document, QTextTable* table)
+{
+    const int columns = table->columns();
+    QList<qreal> need(columns, 0);
+    struct TSpanned
+    {
+        int column;
+        int span;
+        qreal width;
+    };
+    QList<TSpanned> spanned;
+    qreal widest = 0;     // caption column: longest word
+    qreal longest = 0;    // longest line
+    qreal limit = 0;
+    qreal padding = 0;
+    for (int row = 0; row < table->rows(); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+            const qreal cellPadding = CellPadding(table, cellFormat, QTextFormat::TableCellLeftPadding)
+                                      + CellPadding(table, cellFormat, QTextFormat::TableCellRightPadding);
+            TTextWidths text;
+            ForEachBlock(cell, [&](const QTextBlock& block) {
+                const TTextWidths widths = MeasureBlock(document, block);
+                text.widest = std::max(text.widest, widths.widest);
+                text.longest = std::max(text.longest, widths.longest);
+                for (auto it = block.begin(); !it.atEnd() && column == 0; ++it)
+                    if (it.fragment().isValid())
+                        limit = std::max(limit, QFontMetricsF(FragmentFont(document, it.fragment()))
+                                                    .horizontalAdvance(QString(ChannelNameLength, QChar(0x041D))));
+            });
+            if (column == 0 && cell.columnSpan() == 1) {
+                widest = std::max(widest, text.widest);
+                longest = std::max(longest, text.longest);
+                padding = std::max(padding, cellPadding);
+                continue;
+            }
+            // Room for the metrics of other devices (the PDF's 600 dpi).
+            const qreal width = text.widest * WidthAllowance + cellPadding + CellBorders;
+            if (cell.columnSpan() == 1)
+                need[column] = std::max(need[column], width);
+            else
+                spanned.append({column, cell.columnSpan(), width});
+        }
+    }
+    for (const TSpanned& cell : spanned) {
+        qreal have = 0;
+        for (int i = cell.column; i < cell.column + cell.span && i < columns; ++i)
+            have += need[i];
+        const qreal lacking = cell.width - have - (cell.span - 1) * CellBorders;
+        if (lacking <= 0)
+            continue;
+        for (int i = cell.column; i < cell.column + cell.span && i < columns; ++i)
+            need[i] += lacking / cell.span;
+    }
+    if (widest <= 0)
+        return;
+
+    qreal values = 0;
+    for (int i = 1; i < columns; ++i)
+        values += need[i];
+    const qreal page = PrintedTextWidth() - TableAllowance;
+    // A whole caption on one line when it is not longer than the limit.
+    const qreal text = std::max(std::min(widest, limit), std::min(longest, limit));
+    qreal width = std::ceil(text * WidthAllowance + padding + CellBorders);
+    const qreal narrowest = std::ceil(limit / 3 + padding + CellBorders);
+    if (width + values > page)
+        width = std::max(std::floor(page - values), std::min(width, narrowest));
+    const qreal room = (width - padding - CellBorders) / WidthAllowance;
+    if (widest > room)
+        BreakLongWords(document, table, room);
+
+    QTextTableFormat tableFormat = table->format();
+    QList<QTextLength> constraints = tableFormat.columnWidthConstraints();
+    constraints.resize(columns);
+    constraints[0] = QTextLength(QTextLength::FixedLength, width);
+    tableFormat.setColumnWidthConstraints(constraints);
+    table->setFormat(tableFormat);
 }
 
 // ---------------------------------------------------------------- printing
@@ -277,62 +571,25 @@ QString ReportLayoutHtml(const QString& html)
     return result;
 }
 
-void SizeChannelColumns(QTextDocument* document)
+void SizeReportTables(QTextDocument* document)
 {
     if (!document)
         return;
+    // One change for the layout: each edit alone would lay out the table
+    // again (the detail tables hold hundreds of rows).
+    QTextCursor edit(document);
+    edit.beginEditBlock();
     for (QTextTable* table : Tables(document->rootFrame())) {
-        QTextTableFormat tableFormat = table->format();
         // The result tables have borders: on the table, or on the cells when
         // they collapse.
         const QTextTableCellFormat corner = table->cellAt(0, 0).format().toTableCellFormat();
-        if (table->columns() < 2 || (tableFormat.border() <= 0 && corner.leftBorder() <= 0 && corner.topBorder() <= 0))
+        if (table->columns() < 2
+            || (table->format().border() <= 0 && corner.leftBorder() <= 0 && corner.topBorder() <= 0))
             continue;
-        qreal widest = 0;     // longest word
-        qreal longest = 0;    // longest line
-        qreal limit = 0;
-        qreal padding = 0;
-        for (int row = 0; row < table->rows(); ++row) {
-            const QTextTableCell cell = table->cellAt(row, 0);
-            if (cell.row() != row || cell.columnSpan() != 1)
-                continue;
-            const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-            padding = std::max(padding, CellPadding(table, cellFormat, QTextFormat::TableCellLeftPadding)
-                                            + CellPadding(table, cellFormat, QTextFormat::TableCellRightPadding));
-            const QTextBlock end = cell.lastCursorPosition().block();
-            for (QTextBlock block = cell.firstCursorPosition().block(); block.isValid(); block = block.next()) {
-                qreal line = 0;
-                for (auto it = block.begin(); !it.atEnd(); ++it) {
-                    const QTextFragment fragment = it.fragment();
-                    if (!fragment.isValid())
-                        continue;
-                    const QFontMetricsF metrics(fragment.charFormat().font().resolve(document->defaultFont()));
-                    limit = std::max(limit, metrics.horizontalAdvance(QString(ChannelNameLength, QChar(0x041D))));
-                    QString text = fragment.text();
-                    text.replace(QChar::Nbsp, QLatin1Char(' '));
-                    line += metrics.horizontalAdvance(text);
-                    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                        widest = std::max(widest, metrics.horizontalAdvance(word));
-                }
-                longest = std::max(longest, line);
-                if (block == end)
-                    break;
-            }
-        }
-        if (widest <= 0)
-            continue;
-        // Room for the metrics of other devices (the PDF's 600 dpi).
-        // A whole caption on one line when it is not longer than the limit.
-        const qreal text = std::max(std::min(widest, limit), std::min(longest, limit));
-        const qreal width = std::ceil(text * 1.05 + padding + 2);
-        QList<QTextLength> constraints = tableFormat.columnWidthConstraints();
-        constraints.resize(table->columns());
-        if (constraints[0].type() == QTextLength::FixedLength && constraints[0].rawValue() >= width)
-            continue;
-        constraints[0] = QTextLength(QTextLength::FixedLength, width);
-        tableFormat.setColumnWidthConstraints(constraints);
-        table->setFormat(tableFormat);
+        KeepValuesWhole(document, table);
+        SizeColumns(document, table);
     }
+    edit.endEditBlock();
 }
 
 void PaginateReport(QTextDocument* document)
@@ -345,8 +602,19 @@ void PaginateReport(QTextDocument* document)
         const TPages pages = PagesOf(document);
         if (pages.height <= 0)
             return;
-        if (KeepHeadingsWithNext(document, pages))
+        // The earliest fault first: mending it moves everything after it.
+        int headingAt = INT_MAX;
+        int rowAt = INT_MAX;
+        const bool heading = KeepHeadingsWithNext(document, pages, false, &headingAt);
+        const bool row = KeepFirstRowsWhole(document, pages, false, &rowAt);
+        if (heading && headingAt <= rowAt) {
+            KeepHeadingsWithNext(document, pages, true, &headingAt);
             continue;
+        }
+        if (row) {
+            KeepFirstRowsWhole(document, pages, true, &rowAt);
+            continue;
+        }
         // Alignment moves no row: the headings stay where they are.
         if (!TopAlignSplitRows(document, pages))
             return;

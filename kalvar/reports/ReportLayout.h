@@ -10,16 +10,20 @@ class QTextDocument;
 // table continued on the next page repeats them.
 QString ReportLayoutHtml(const QString& html);
 
-// Gives the first column of every bordered table the width of its longest
-// word, up to that of a channel caption's 15-character name, so that the
-// captions break between words only.
-void SizeChannelColumns(QTextDocument* document);
+// Lays out the bordered tables so that a printed value is never broken: a
+// value and its mark are joined and do not wrap, every column is at least
+// as wide as its widest value and header word, and the first column gets
+// the width of its longest word, up to that of a channel caption's
+// 15-character name, or what the values leave of a printed page (a caption
+// word longer than that may then break).
+void SizeReportTables(QTextDocument* document);
 
 // For a document laid out in pages (page size and paint device set):
 // a heading or picture caption left at the foot of a page goes to the next
-// page with what it heads, and a table row split by a page break has its
-// cells aligned to the top (a centred cell would be moved past the page's
-// text area). Repeats until the layout holds.
+// page with what it heads, a table whose first row would be split by a
+// page break goes to the next page with its headings, and a row split by a
+// page break has its cells aligned to the top (a centred cell would be
+// moved past the page's text area). Repeats until the layout holds.
 void PaginateReport(QTextDocument* document);
 
 // Prints the document like QTextDocument::print (2 cm margins, the page

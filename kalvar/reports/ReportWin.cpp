@@ -208,7 +208,7 @@ void TReportWin::setReport(const QString& html)
     // The document may have dropped its resources with its old content.
     for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
         textBrowser->document()->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
-    SizeChannelColumns(textBrowser->document());
+    SizeReportTables(textBrowser->document());
     m_html = html;
     textBrowser->setTextInteractionFlags(Qt::NoTextInteraction);
 }
@@ -254,7 +254,7 @@ void TReportWin::PrepareOutput(const QString& html)
     m_output->setHtml(ReportLayoutHtml(html));
     for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
         document->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
-    SizeChannelColumns(document);
+    SizeReportTables(document);
 }
 
 bool TReportWin::WriteOdt(const QString& fileName)

@@ -3,6 +3,7 @@
 // and the way from the database's hooks to the shown report.
 
 #include "ComplexReportSample.h"
+#include "LongNameSample.h"
 #include "MessageBoxWatcher.h"
 #include "PdfLayout.h"
 
@@ -441,6 +442,59 @@ private slots:
                 at = found + part.size();
             }
         }
+    }
+
+    // Sections with the longest names, enough of them to break pages inside
+    // their tables: every number of a result cell is printed whole, on one
+    // line and one page, with its mark.
+    void valuesWholeAcrossPages()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QFAIL("pdftotext is missing: run scripts/deps");
+        dbtest::TDatabaseFixture db;
+        QVERIFY(longnames::Build(db));
+        QVERIFY(db.load());
+        TDBLevel* test = db.find(longnames::TestPath(longnames::Bushings));
+        QVERIFY(test);
+        test->EnsureLoaded();
+        auto* bushings = test->ChildCount() > 0 ? dynamic_cast<TMeasurementLevel*>(test->ChildAt(0)) : nullptr;
+        QVERIFY(bushings);
+        TComplexReportSelection selection;
+        for (int i = 0; i < 5; ++i)
+            selection.insert({30, bushings});
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+        const TShownReport shown = ShowAndClose(db.find(longnames::ObjectPath()), &selection, &db.Owner, {pdf});
+        QVERIFY(shown.shown && shown.written);
+        const QString keep = qEnvironmentVariable("KALVAR_KEEP_REPORTS");
+        if (!keep.isEmpty()) {
+            QFile::remove(keep + QStringLiteral("/complex_long.pdf"));
+            QFile::copy(pdf, keep + QStringLiteral("/complex_long.pdf"));
+        }
+
+        // The numbers of the result cells, "+1,27 !" read as "+1,27!".
+        QHash<QString, int> expected;
+        static const QRegularExpression cell(QStringLiteral("<td><p[^>]*>([-+]?\\d[\\d.,]*)( !)?</p></td>"));
+        for (auto it = cell.globalMatch(shown.html); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            ++expected[match.captured(1) + (match.captured(2).isEmpty() ? "" : "!")];
+        }
+        QVERIFY(expected.size() > 5);
+        QString error;
+        const QList<TPdfPage> pages = ReadPdfLayout(pdf, &error);
+        QVERIFY2(pages.size() > 3, qPrintable(error));
+        QHash<QString, int> found;
+        for (const TPdfPage& page : pages) {
+            for (const TPdfLine& line : page.lines) {
+                const QStringList words = QString(line.text).replace(QChar::Nbsp, QLatin1Char(' '))
+                                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                for (int i = 0; i < words.size(); ++i)
+                    ++found[words.at(i) + (i + 1 < words.size() && words.at(i + 1) == QStringLiteral("!") ? "!" : "")];
+            }
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(found.value(it.key()) >= it.value(),
+                     qPrintable(QStringLiteral("%1: %2 of %3 whole").arg(it.key()).arg(found.value(it.key())).arg(it.value())));
     }
 
     void emptyOrMissingSelection()

@@ -1,9 +1,12 @@
 #include "DatabaseFixture.h"
 
+#include "LongNameSample.h"
 #include "MessageBoxWatcher.h"
+#include "PdfLayout.h"
 #include "ReportSample.h"
 
 #include "DeviceLocker.h"
+#include "Judging.h"
 #include "MainMenuWin.h"
 #include "ReportHead.h"
 #include "Settings.h"
@@ -101,6 +104,77 @@ QString Bytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.read(8)) : QString();
 }
+
+// Result tables as the result windows write them, with the longest channel
+// captions and the widest values, each with its mark where it is judged:
+// the bushings at one frequency and the insulation resistance.
+struct TMarkedValue
+{
+    QString text;
+    int code;
+};
+
+const QList<QList<TMarkedValue>> FixedRows = {
+    {{"3012,500", 0}, {"2,67759", 0}, {"30125,0", 0}, {"+2,67759", 3}, {"-98,25", 3}, {"+2,67759", 2}, {"+12,25", 3}},
+    {{"118,200", 0}, {"0,00410", 0}, {"301,5", 0}, {"-0,00125", 3}, {"+300,00", 3}, {"-0,00060", 1}, {"-1,15", 2}},
+    {{"121,000", 0}, {"0,00550", 0}, {"299,0", 0}, {"+0,00130", 2}, {"+0,34", 1}, {"+0,00080", 3}, {"-100,00", 3}},
+};
+const QList<QList<TMarkedValue>> ResistanceRows = {
+    {{"12345,678", 3}, {"12345,678", 3}, {"12345,678", 3}, {"0,99", 3}, {"0,99", 2}},
+    {{"2100,000", 1}, {"3500,000", 1}, {"4700,000", 1}, {"1,67", 1}, {"1,34", 1}},
+};
+// Header words that must stay whole, with their count in one pair of tables.
+const QList<QPair<QString, int>> HeaderWords = {
+    {"Расчетные", 1}, {"Отклонения", 1}, {"параметров", 1}, {"установленной", 1}, {"среднего", 1},
+    {"Коэффициент", 2}, {"увлажнения", 1}, {"старения", 1}, {"состояния", 1},
+};
+
+QString MarkedTables(int copies, int fixedRows)
+{
+    // The captions as the program writes them, of the longest and widest types.
+    const std::array<QString, 3> types {longnames::BushingType, QStringLiteral("ЩЖШМЩЖШМЩЖШМЩЖШМЩЖШМ"),
+                                        longnames::BushingType};
+    const QStringList captions = {ChannelCaption(TDevice::ttFreqFix, types, 0), ChannelCaption(TDevice::ttFreqFix, types, 1),
+                                  ChannelCaption(TDevice::ttFreqFix, types, 2)};
+    QString body;
+    for (int copy = 0; copy < copies; ++copy) {
+        QString table;
+        BeginReportTable(table, QStringLiteral("3. Результаты проведения измерений"));
+        AddReportHeader(table, {"Фаза / Ввод", "I, мкА", "Расчетные<br>значения", "Отклонения параметров вводов"},
+                        {1, 1, 2, 4});
+        AddReportHeader(table, {"", "", "", "От установленной<br>нормы", "От среднего<br>значения"}, {1, 1, 2, 2, 2});
+        AddReportHeader(table, {"", "", "tg δ, %", "C1, пФ", "Δtg δ, %", "δC1, %", "Δtg δ, %", "δC1, %"},
+                        QList<int>(8, 1));
+        for (int row = 0; row < fixedRows; ++row) {
+            QStringList texts {captions.at(row % 3)};
+            QList<int> codes {ReportNotJudged};
+            for (const TMarkedValue& value : FixedRows.at(row % 3)) {
+                texts << value.text;
+                codes << value.code;
+            }
+            AddReportCells(table, texts, codes, row == fixedRows - 1);
+        }
+        body += table;
+
+        BeginReportTable(table, QStringLiteral("4. Сопротивление и оценка изоляции вводов"));
+        AddReportHeader(table, {"Фаза / Ввод", "R, МОм", "Параметры состояния изоляции"}, {1, 3, 2});
+        AddReportHeader(table, {"", "R15", "R60", "R600", "Коэффициент<br>увлажнения (DAR)",
+                                "Коэффициент<br>старения (PI)"},
+                        QList<int>(6, 1));
+        for (int row = 0; row < ResistanceRows.size(); ++row) {
+            QStringList texts {captions.at(row)};
+            QList<int> codes {ReportNotJudged};
+            for (const TMarkedValue& value : ResistanceRows.at(row)) {
+                texts << value.text;
+                codes << value.code;
+            }
+            AddReportCells(table, texts, codes, row == ResistanceRows.size() - 1);
+        }
+        body += table;
+    }
+    return body;
+}
+
 
 } // namespace
 
@@ -354,6 +428,75 @@ private slots:
         }
         std::sort(widths.begin(), widths.end());
         QCOMPARE(widths, (QList<int>{420, 476, 700, 800, 800}));
+    }
+
+    // The PDF of tables whose values need the whole page: every value is
+    // printed on one line with its mark, never wrapped inside its cell nor
+    // split by a page break, and the header words are whole. Many copies
+    // break pages inside the tables.
+    void valuesAndHeaderWordsWhole_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("fixedRows");
+        QTest::newRow("one report") << 1 << 3;
+        QTest::newRow("pages break inside tables") << 6 << 12;
+    }
+    void valuesAndHeaderWordsWhole()
+    {
+        QFETCH(int, copies);
+        QFETCH(int, fixedRows);
+        requireTool("pdftotext");
+        TReportWin win(nullptr);
+        win.setReport(ReportHead + MarkedTables(copies, fixedRows) + ReportTail);
+        const QString pdf = m_dir.filePath(QStringLiteral("marked_%1.pdf").arg(copies));
+        QVERIFY(win.WriteReport(pdf));
+        const QString keep = qEnvironmentVariable("KALVAR_KEEP_REPORTS");
+        if (!keep.isEmpty()) {
+            QFile::remove(keep + QStringLiteral("/marked_%1.pdf").arg(copies));
+            QFile::copy(pdf, keep + QStringLiteral("/marked_%1.pdf").arg(copies));
+        }
+        QString error;
+        const QList<TPdfPage> pages = ReadPdfLayout(pdf, &error);
+        QVERIFY2(!pages.isEmpty(), qPrintable(error));
+        QVERIFY(copies == 1 || pages.size() > 2);
+
+        // Each printed value as the cell holds it: "+2,67759 !" whole in one
+        // line ("+2,6775" and "9 !" are other words).
+        QHash<QString, int> expected;
+        auto expect = [&](const QList<TMarkedValue>& row) {
+            for (const TMarkedValue& value : row)
+                expected[value.text + (value.code >= ReportWarning ? "!" : "")] += copies;
+        };
+        for (int row = 0; row < fixedRows; ++row)
+            expect(FixedRows.at(row % 3));
+        for (const auto& row : ResistanceRows)
+            expect(row);
+        QHash<QString, int> found;
+        QHash<QString, int> words;
+        for (const TPdfPage& page : pages) {
+            for (const TPdfLine& line : page.lines) {
+                // A value, then its mark as the next word of the same line.
+                const QStringList parts = QString(line.text).replace(QChar::Nbsp, QLatin1Char(' '))
+                                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                for (int i = 0; i < parts.size(); ++i) {
+                    const bool marked = i + 1 < parts.size() && parts.at(i + 1) == QStringLiteral("!");
+                    ++found[parts.at(i) + (marked ? "!" : "")];
+                }
+                for (const QString& word : line.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    ++words[word];
+            }
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(found.value(it.key()) == it.value(),
+                     qPrintable(QStringLiteral("%1: %2 of %3 whole").arg(it.key()).arg(found.value(it.key())).arg(it.value())));
+        // A table continued on the next page repeats its head.
+        for (const auto& word : HeaderWords) {
+            QVERIFY2(words.value(word.first) >= word.second * copies,
+                     qPrintable(QStringLiteral("%1: %2 of %3 whole").arg(word.first).arg(words.value(word.first))
+                                    .arg(word.second * copies)));
+            for (int length = 3; length < word.first.size(); ++length)
+                QVERIFY2(!words.contains(word.first.left(length)), qPrintable(word.first.left(length)));
+        }
     }
 
     // Frame wiring: lock, Ok and Cancel, Scheme with and without a test.
