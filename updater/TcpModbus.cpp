@@ -218,6 +218,11 @@ bool TcpModbus::Connect()
     return connected();
 }
 
+bool TcpModbus::IsConnected() const
+{
+    return client->state() == QModbusDevice::ConnectedState;
+}
+
 bool TcpModbus::WaitReply(QModbusReply*& reply)
 {
     QElapsedTimer timer;
@@ -252,6 +257,7 @@ bool TcpModbus::WaitReply(QModbusReply*& reply)
 
 bool TcpModbus::StrCommand(const QString& command, QString& reply)
 {
+    answered = false;
     const QModbusRequest request(QModbusPdu::FunctionCode(StrFunctionCode), ModbusWire::StrRequestData(command));
     if (!request.isValid()) {
         qDebug() << "Invalid Modbus request.";
@@ -265,6 +271,8 @@ bool TcpModbus::StrCommand(const QString& command, QString& reply)
         return false;
     if (modbusReply->isFinished())
         qDebug() << "isFinished";
+    answered = modbusReply->isFinished()
+        && (modbusReply->error() == QModbusDevice::NoError || modbusReply->error() == QModbusDevice::ProtocolError);
     if (!modbusReply->isFinished() || modbusReply->error() != QModbusDevice::NoError) {
         qInfo().noquote() << modbusReply->errorString();
         delete modbusReply;

@@ -67,7 +67,11 @@ public:
     ~TcpModbus() override;
 
     bool Connect();
+    bool IsConnected() const;
     bool StrCommand(const QString& command, QString& reply);
+    // The board replied to the last text command, with its reply or with an
+    // error reply; false when no reply came or the connection was lost.
+    bool Answered() const { return answered; }
     bool BinCommand(quint16 command, quint16 parameter1, quint16 parameter2, const QByteArray& block);
     bool WriteFirmware(const QByteArray& image, int cpuIndex, int blockSize);
 
@@ -83,6 +87,7 @@ private:
 
     ModbusClient* client;
     int serverAddress;
+    bool answered = false;
     QTimer wakeTimer;
     QTcpSocket* socket = nullptr; // the client's, once known
     QElapsedTimer sinceEvents;
