@@ -613,17 +613,17 @@ private slots:
         poll.stop();
         QVERIFY(pressed);
 
-        QCOMPARE(Texts(boxes), QStringList({CancelledText}));
-        QCOMPARE(status(0), int(RowFailed));
-        QCOMPARE(cell(0, 1), versionAfter);
-        if (secondBoard) {
+        if (secondBoard)
             QVERIFY(!second.requests().contains("write"));
-            QCOMPARE(status(1), int(RowPlain));
-        }
-        QCOMPARE(status(moduleRow), int(RowPlain));
         QVERIFY(!QFileInfo::exists(program("kalvar")));
         QCOMPARE(fakes->calls("sudo"), QList<QStringList>());
         QVERIFY(!QFileInfo::exists(program("update.old")));
+        QCOMPARE(Texts(boxes), QStringList({CancelledText}));
+        QCOMPARE(status(0), int(RowFailed));
+        QCOMPARE(cell(0, 1), versionAfter);
+        if (secondBoard)
+            QCOMPARE(status(1), int(RowPlain));
+        QCOMPARE(status(moduleRow), int(RowPlain));
         QVERIFY(!CancelRequested);
         QCOMPARE(update->text(), QStringLiteral("Запустить\nобновление"));
     }
