@@ -314,20 +314,7 @@ bool MainWindow::ReadModuleVersion(int row, bool compare)
         return false;
     }
     SetRowStatus(row, RowReading);
-    TcpModbus* modbus = CreateModbus(CurrentDevice, row);
-    bool read = false;
-    QString reply;
-    if (modbus->Connect() && modbus->StrCommand(QStringLiteral("VER ?;"), reply)) {
-        QString version;
-        const Firmware::VersionReading reading = Firmware::ReplyVersion(reply, board.IdCPU, version);
-        if (reading != Firmware::VersionReading::Failed) {
-            if (reading == Firmware::VersionReading::Read)
-                table->item(row, 1)->setText(version);
-            read = true;
-        }
-    }
-    delete modbus;
-    if (!read) {
+    if (!ReadBoardVersion(row)) {
         table->item(row, 1)->setText(Unknown);
         SetRowStatus(row, RowFailed);
         return false;
@@ -339,6 +326,24 @@ bool MainWindow::ReadModuleVersion(int row, bool compare)
         SetRowStatus(row, RowPlain);
     }
     return true;
+}
+
+bool MainWindow::ReadBoardVersion(int row, int connectTries)
+{
+    TcpModbus* modbus = CreateModbus(CurrentDevice, row);
+    bool read = false;
+    QString reply;
+    if (modbus->Connect(connectTries) && modbus->StrCommand(QStringLiteral("VER ?;"), reply)) {
+        QString version;
+        const Firmware::VersionReading reading = Firmware::ReplyVersion(reply, Board(row).IdCPU, version);
+        if (reading != Firmware::VersionReading::Failed) {
+            if (reading == Firmware::VersionReading::Read)
+                ui->tableWidget->item(row, 1)->setText(version);
+            read = true;
+        }
+    }
+    delete modbus;
+    return read;
 }
 
 bool MainWindow::WaitReboot(int row)
@@ -391,16 +396,14 @@ bool MainWindow::WaitRestart(int row, TcpModbus* link)
     return false;
 }
 
-void MainWindow::RefreshVersions(const QList<int>& rows)
+void MainWindow::RefreshVersions(const QList<int>& rows, bool quick)
 {
     if (rows.isEmpty())
         return;
     ui->label_Update->setText(QStringLiteral("Считываю версии модулей..."));
     for (int row : rows) {
-        const QTableWidgetItem* name = ui->tableWidget->item(row, 0);
-        const int status = name ? name->data(RowStatusRole).toInt() : int(RowPlain);
-        ReadModuleVersion(row, false);
-        SetRowStatus(row, status);
+        if (!ReadBoardVersion(row, quick ? 1 : 0))
+            ui->tableWidget->item(row, 1)->setText(Unknown);
         UpdateRowState(row);
     }
 }
@@ -446,7 +449,7 @@ void MainWindow::Update()
     bool cancelled = CancelRequested;
     if (!CloseRequested) {
         CancelRequested = false;
-        RefreshVersions(written);
+        RefreshVersions(written, cancelled);
         cancelled = cancelled || CancelRequested;
     }
     if (cancelled)

@@ -99,8 +99,11 @@ private:
     // Waits for the board of the row to restart after its write; takes the
     // connection that wrote it.
     bool WaitRestart(int row, TcpModbus* link);
-    // Reads again what the boards of these rows report, keeping their icons.
-    void RefreshVersions(const QList<int>& rows);
+    // Reads the board's version into column 1; false when it cannot be read.
+    bool ReadBoardVersion(int row, int connectTries = 0);
+    // Reads again what the boards of these rows report, keeping their icons;
+    // after a stop each board gets one connection attempt.
+    void RefreshVersions(const QList<int>& rows, bool quick);
     // Digest messages of a file that failed its check.
     void ShowDigestMessage(int result, const QString& path);
 

@@ -191,14 +191,16 @@ TcpModbus::~TcpModbus()
     client->deleteLater();
 }
 
-bool TcpModbus::Connect()
+bool TcpModbus::Connect(int tries)
 {
+    if (tries <= 0)
+        tries = UpdaterTimings.ConnectTries;
     if (client->state() == QModbusDevice::ConnectedState) {
         qDebug() << "Allready connected!";
         return true;
     }
     const auto connected = [this] { return client->state() == QModbusDevice::ConnectedState; };
-    for (int attempt = 1; attempt <= UpdaterTimings.ConnectTries; ++attempt) {
+    for (int attempt = 1; attempt <= tries; ++attempt) {
         QElapsedTimer timer;
         timer.start();
         client->connectDevice();

@@ -66,7 +66,8 @@ public:
     TcpModbus(QObject* parent, const QString& ip, int port, int serverAddress);
     ~TcpModbus() override;
 
-    bool Connect();
+    // Up to tries connection attempts; 0 takes the configured number.
+    bool Connect(int tries = 0);
     bool IsConnected() const;
     bool StrCommand(const QString& command, QString& reply);
     // The board replied to the last text command, with its reply or with an

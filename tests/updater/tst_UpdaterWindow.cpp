@@ -550,28 +550,22 @@ private slots:
     // board whose wait was cut short shows what it reports afterwards.
     void cancelStopsTheRun_data()
     {
-        QTest::addColumn<QStringList>("simArguments"); // of the main board, row 0
-        QTest::addColumn<bool>("secondBoard");         // row 1: a second board to be written next
-        QTest::addColumn<bool>("whenFailed");          // press once row 0 has failed, else in its reboot wait
-        QTest::addColumn<QString>("versionAfter");
-        QTest::newRow("reboot wait, never back") << QStringList {"--never-back"} << false << false << "???";
-        QTest::newRow("reboot wait, back a little later")
-            << QStringList {"--reboot-ms", "1500"} << true << false << "1.39";
-        QTest::newRow("row failed, then cancel") << QStringList {"--never-back"} << true << true << "???";
+        QTest::addColumn<bool>("secondBoard"); // row 1: a second board to be written next
+        QTest::addColumn<bool>("whenFailed");  // press once row 0 has failed, else in its reboot wait
+        QTest::newRow("reboot wait, module next") << false << false;
+        QTest::newRow("reboot wait, board next") << true << false;
+        QTest::newRow("row failed, then cancel") << true << true;
     }
     void cancelStopsTheRun()
     {
-        QFETCH(QStringList, simArguments);
         QFETCH(bool, secondBoard);
         QFETCH(bool, whenFailed);
-        QFETCH(QString, versionAfter);
-        TBoardSimProcess main(simArguments << "--next-version" << "1.39");
+        // The main board, row 0, never comes back from its restart.
+        TBoardSimProcess main({"--never-back", "--next-version", "1.39"});
         // The second board is slow to answer before its write: the press
         // lands while the run asks it.
         TBoardSimProcess second({"--next-version", "1.39", "--fault", "late=2000:type"});
         QVERIFY(main.isRunning() && second.isRunning());
-        if (versionAfter != "???")
-            UpdaterTimings.ConnectTries = 40; // the end of the run finds the board back
         if (whenFailed) {
             UpdaterTimings.RebootAttempts = 2;
             UpdaterTimings.ReplyTimeoutMs = 5000;
@@ -620,12 +614,52 @@ private slots:
         QVERIFY(!QFileInfo::exists(program("update.old")));
         QCOMPARE(Texts(boxes), QStringList({CancelledText}));
         QCOMPARE(status(0), int(RowFailed));
-        QCOMPARE(cell(0, 1), versionAfter);
+        QCOMPARE(cell(0, 1), QStringLiteral("???")); // what the board tells now: nothing
         if (secondBoard)
             QCOMPARE(status(1), int(RowPlain));
         QCOMPARE(status(moduleRow), int(RowPlain));
         QVERIFY(!CancelRequested);
         QCOMPARE(update->text(), QStringLiteral("Запустить\nобновление"));
+    }
+
+    // A board that restarted with its new image while its wait was cut
+    // short shows that version when the run has ended.
+    void cancelledRowShowsWhatTheBoardRuns()
+    {
+        TBoardSimProcess main;
+        // Slow to tell its type: the press lands while the run asks it.
+        TBoardSimProcess board({"--next-version", "1.39", "--fault", "late=1500:type"});
+        QVERIFY(main.isRunning() && board.isRunning());
+        UpdaterTimings.ReplyTimeoutMs = 5000;
+        QVERIFY(openWindow({DeviceJson("Kalvar", 12, {BoardJson("Main board", "Vantor", true, 0, main.port()),
+                                                       BoardJson("Board", "Vantor", false, 0, board.port(), 2)})}));
+        const QByteArray image = TestImage(1500, 4);
+        const QString file = program("firmware/fw_12_2_0_v1.39.bin");
+        QVERIFY(WriteWithDigest(file, image));
+        TFileDialogAnswerer dialogs({file});
+        window->GetCellButton(1, 3)->click();
+        QVERIFY(window->IsRowSelected(1) && !window->IsRowSelected(0));
+
+        // Pressed once the board, back after its restart, is asked its type.
+        bool pressed = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            const QStringList requests = board.requests();
+            if (pressed || !requests.contains("finish") || requests.lastIndexOf("type") < requests.indexOf("finish"))
+                return;
+            pressed = true;
+            button("buttonUpdate")->click();
+        });
+        poll.start();
+        TMessageBoxWatcher boxes(Answer(true));
+        runUpdate();
+        poll.stop();
+        QVERIFY(pressed);
+        QCOMPARE(board.savedImage(0), image);
+        QCOMPARE(Texts(boxes), QStringList({CancelledText}));
+        QCOMPARE(status(1), int(RowFailed));
+        QCOMPARE(cell(1, 1), QStringLiteral("1.39"));
     }
 
     void moduleFailures_data()
