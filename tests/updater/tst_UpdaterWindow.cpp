@@ -657,9 +657,9 @@ private slots:
         poll.stop();
         QVERIFY(pressed);
         QCOMPARE(board.savedImage(0), image);
-        QCOMPARE(Texts(boxes), QStringList({CancelledText}));
-        QCOMPARE(status(1), int(RowFailed));
         QCOMPARE(cell(1, 1), QStringLiteral("1.39"));
+        QCOMPARE(status(1), int(RowFailed));
+        QCOMPARE(Texts(boxes), QStringList({CancelledText}));
     }
 
     void moduleFailures_data()
