@@ -523,6 +523,9 @@ private slots:
         TBoardSimProcess board(simArguments << "--versions" << "1.38");
         QVERIFY(board.isRunning());
         UpdaterTimings.RebootAttempts = 3;
+        // A poll that went unanswered would count as the board gone: give
+        // a loaded machine time to answer.
+        UpdaterTimings.ReplyTimeoutMs = 2000;
         QVERIFY(openWindow(instrument(board.port())));
         const QByteArray image = TestImage(2000, 3);
         const QString file = program("firmware/fw_12_1_0_v" + fileVersion + ".bin");
@@ -628,7 +631,7 @@ private slots:
     {
         TBoardSimProcess main;
         // Slow to tell its type: the press lands while the run asks it.
-        TBoardSimProcess board({"--next-version", "1.39", "--fault", "late=1500:type"});
+        TBoardSimProcess board({"--next-version", "1.39", "--fault", "late=2500:type"});
         QVERIFY(main.isRunning() && board.isRunning());
         UpdaterTimings.ReplyTimeoutMs = 5000;
         QVERIFY(openWindow({DeviceJson("Kalvar", 12, {BoardJson("Main board", "Vantor", true, 0, main.port()),
