@@ -10,9 +10,13 @@ board "reboots" (drops every connection, stops listening for a while) and
 comes back reporting the new version.
 
 Faults for tests: --fault KIND:WHEN, repeatable, where KIND is silent,
-exception, drop or late=MS and WHEN is type, serial, ver, write, write=N
-(the N-th block, from 1), crc or finish. --never-back keeps a rebooted board
-away; --corrupt stores a block with one byte changed.
+exception, drop, late=MS or lost (the request never reaches the board: it is
+not carried out and not answered) and WHEN is type, serial, ver, write,
+write=N (the N-th block, from 1), crc or finish. --never-back keeps a
+rebooted board away; --no-restart carries out the finish but never reboots
+(the board answers throughout on the same connections); --corrupt stores a
+block with one byte changed. --log FILE appends the kind of every request
+that reached the board, one a line.
 
 Prints "PORT <n>" once it listens; ends after --lifetime seconds, or with
 --exit-with-stdin when its standard input closes.
@@ -55,7 +59,7 @@ class Fault:
         if kind.startswith("late="):
             self.delay = int(kind[5:]) / 1000.0
             kind = "late"
-        if kind not in ("silent", "exception", "drop", "late"):
+        if kind not in ("silent", "exception", "drop", "late", "lost"):
             raise ValueError("unknown fault " + text)
         self.kind = kind
         self.nth = None
@@ -90,11 +94,45 @@ class Board:
 
     # --- replies -----------------------------------------------------------
 
-    def fault_for(self, what):
+    def fault_for(self, what, block_number=None):
+        if block_number is None:
+            block_number = self.blocks
         for fault in self.faults:
-            if fault.applies(what, self.blocks):
+            if fault.applies(what, block_number):
                 return fault
         return None
+
+    @staticmethod
+    def kind_of(function, data):
+        """What a request asks for, without carrying it out."""
+        if function == 71 and len(data) >= 2:
+            command = data[2:2 + (data[0] | (data[1] << 8))].decode("latin-1")
+            for prefix, what in (("DEVICETYPE", "type"), ("SERIAL", "serial"), ("VER", "ver")):
+                if command.startswith(prefix):
+                    return what
+            return "text"
+        if function == 72 and len(data) >= 8:
+            command = struct.unpack_from("<H", data, 2)[0]
+            if command == 0xA001:
+                return "write"
+            if command == 0xA002:
+                return "crc"
+            if 0xA003 <= command <= 0xA003 + 15:
+                return "finish"
+        return None
+
+    def lost(self, function, data):
+        what = self.kind_of(function, data)
+        if what is None:
+            return False
+        fault = self.fault_for(what, self.blocks + 1 if what == "write" else self.blocks)
+        return fault is not None and fault.kind == "lost"
+
+    def log(self, what):
+        if not self.args.log or not what:
+            return
+        with open(self.args.log, "a") as f:
+            f.write(what + "\n")
 
     def text_reply(self, command):
         if command.startswith("DEVICETYPE"):
@@ -247,8 +285,13 @@ class Board:
                     return
                 with self.lock:
                     self.requests += 1
+                    if self.lost(pdu[0], pdu[1:]):
+                        continue
+                    self.log(self.kind_of(pdu[0], pdu[1:]))
                     what, reply, after = self.handle(pdu[0], pdu[1:])
                     fault = self.fault_for(what) if what else None
+                    if after == "reboot" and self.args.no_restart:
+                        after = None
                 if fault and fault.kind == "silent":
                     continue
                 if fault and fault.kind == "drop":
@@ -288,11 +331,14 @@ def main():
     parser.add_argument("--next-version", default="")
     parser.add_argument("--reboot-ms", type=int, default=300)
     parser.add_argument("--never-back", action="store_true")
+    parser.add_argument("--no-restart", action="store_true",
+                        help="the finish is carried out but the board never goes away")
     parser.add_argument("--corrupt", action="store_true")
     parser.add_argument("--cpu-zero-silent", action="store_true",
                         help="the finish command of CPU 0 gets no reply")
     parser.add_argument("--fault", action="append", default=[])
     parser.add_argument("--image-out", default="")
+    parser.add_argument("--log", default="", help="append the kind of every request received to this file")
     parser.add_argument("--lifetime", type=float, default=600)
     parser.add_argument("--exit-with-stdin", action="store_true",
                         help="end when standard input closes (for a parent process)")

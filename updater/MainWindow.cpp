@@ -315,20 +315,7 @@ bool MainWindow::ReadModuleVersion(int row, bool compare)
         return false;
     }
     SetRowStatus(row, RowReading);
-    TcpModbus* modbus = CreateModbus(CurrentDevice, row);
-    bool read = false;
-    QString reply;
-    if (modbus->Connect() && modbus->StrCommand(QStringLiteral("VER ?;"), reply)) {
-        QString version;
-        const Firmware::VersionReading reading = Firmware::ReplyVersion(reply, board.IdCPU, version);
-        if (reading != Firmware::VersionReading::Failed) {
-            if (reading == Firmware::VersionReading::Read)
-                table->item(row, 1)->setText(version);
-            read = true;
-        }
-    }
-    delete modbus;
-    if (!read) {
+    if (!ReadBoardVersion(row)) {
         table->item(row, 1)->setText(Unknown);
         SetRowStatus(row, RowFailed);
         return false;
@@ -342,10 +329,28 @@ bool MainWindow::ReadModuleVersion(int row, bool compare)
     return true;
 }
 
+bool MainWindow::ReadBoardVersion(int row, int connectTries)
+{
+    TcpModbus* modbus = CreateModbus(CurrentDevice, row);
+    bool read = false;
+    QString reply;
+    if (modbus->Connect(connectTries) && modbus->StrCommand(QStringLiteral("VER ?;"), reply)) {
+        QString version;
+        const Firmware::VersionReading reading = Firmware::ReplyVersion(reply, Board(row).IdCPU, version);
+        if (reading != Firmware::VersionReading::Failed) {
+            if (reading == Firmware::VersionReading::Read)
+                ui->tableWidget->item(row, 1)->setText(version);
+            read = true;
+        }
+    }
+    delete modbus;
+    return read;
+}
+
 bool MainWindow::WaitReboot(int row)
 {
     TcpModbus* modbus = CreateModbus(CurrentDevice, row);
-    for (int attempt = 0; attempt < UpdaterTimings.RebootAttempts; ++attempt) {
+    for (int attempt = 0; attempt < UpdaterTimings.RebootAttempts && !CancelRequested; ++attempt) {
         qDebug() << "WaitReboot" << attempt;
         if (modbus->Connect()) {
             QString reply;
@@ -355,10 +360,53 @@ bool MainWindow::WaitReboot(int row)
                 return true;
             }
         }
-        QThread::msleep(ulong(UpdaterTimings.RebootPauseMs));
+        if (!CancelRequested)
+            QThread::msleep(ulong(UpdaterTimings.RebootPauseMs));
     }
     delete modbus;
     return false;
+}
+
+bool MainWindow::WaitRestart(int row, TcpModbus* link)
+{
+    // A restart counts only when the board was seen to go away: the
+    // connection of the write dropped, or a poll on it went unanswered.
+    // A board that answers on it all the while has not restarted.
+    const QString command = QStringLiteral("DEVICETYPE ?;");
+    bool gone = false;
+    for (int attempt = 0; attempt < UpdaterTimings.RebootAttempts && !CancelRequested; ++attempt) {
+        qDebug() << "WaitReboot" << attempt << (gone ? "gone" : "not gone yet");
+        QString reply;
+        if (!gone) {
+            const bool stillThere = link->IsConnected() && (link->StrCommand(command, reply) || link->Answered());
+            if (!stillThere && !CancelRequested) {
+                gone = true;
+                delete link;
+                link = CreateModbus(CurrentDevice, row);
+            }
+        }
+        if (gone && !CancelRequested && link->Connect() && link->StrCommand(command, reply)
+            && Firmware::ReplyDeviceType(reply) == Board(row).Type) {
+            delete link;
+            return true;
+        }
+        if (!CancelRequested)
+            QThread::msleep(ulong(UpdaterTimings.RebootPauseMs));
+    }
+    delete link;
+    return false;
+}
+
+void MainWindow::RefreshVersions(const QList<int>& rows, bool quick)
+{
+    if (rows.isEmpty())
+        return;
+    ui->label_Update->setText(QStringLiteral("Считываю версии модулей..."));
+    for (int row : rows) {
+        if (!ReadBoardVersion(row, quick ? 1 : 0))
+            ui->tableWidget->item(row, 1)->setText(Unknown);
+        UpdateRowState(row);
+    }
 }
 
 void MainWindow::Update()
@@ -382,14 +430,31 @@ void MainWindow::Update()
     ui->label_Update->show();
     ui->label_Update->clear();
     bool success = true;
+    // Boards sent an image whose version was not read back since.
+    QList<int> written;
 
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < table->rowCount() && !CancelRequested; ++row) {
         if (CellText(table, row, 2).isEmpty() || !IsRowSelected(row))
             continue;
-        const bool goOn = Board(row).Path.isEmpty() ? UpdateBoardRow(row, success) : UpdateModuleRow(row, success);
+        bool sent = false;
+        const bool goOn =
+            Board(row).Path.isEmpty() ? UpdateBoardRow(row, success, sent) : UpdateModuleRow(row, success);
+        if (sent)
+            written << row;
         if (!goOn)
             break;
     }
+
+    // Their cells show what the boards report now, also after a failure or a
+    // stop; a closed window needs no versions.
+    bool cancelled = CancelRequested;
+    if (!CloseRequested) {
+        CancelRequested = false;
+        RefreshVersions(written, cancelled);
+        cancelled = cancelled || CancelRequested;
+    }
+    if (cancelled)
+        success = false;
 
     if (success) {
         ui->label_Update->setText(QStringLiteral("Создаю резервную копию..."));
@@ -403,7 +468,9 @@ void MainWindow::Update()
     ui->progressBar->hide();
     SetBusy(false);
 
-    if (success) {
+    if (cancelled) {
+        ShowCriticalBox(QStringLiteral("Информация"), QStringLiteral("Обновление отменено!"), QStringLiteral("OK"));
+    } else if (success) {
         if (AskQuestion(QStringLiteral("Информация"),
                         QStringLiteral("Все модули успешно обновлены!\nПрибор необходимо перезагрузить"))
             == QMessageBox::Yes)
@@ -421,6 +488,10 @@ bool MainWindow::UpdateModuleRow(int row, bool& success)
     const TConfigBoard& board = Board(row);
     ui->label_Update->setText(board.Name + QStringLiteral(". Обновление..."));
     SetRowStatus(row, RowUpdating);
+    if (CancelRequested) {
+        SetRowStatus(row, RowPlain);
+        return false;
+    }
     if (!CopyFolder(row)) {
         success = false;
         SetRowStatus(row, RowFailed);
@@ -440,8 +511,9 @@ bool MainWindow::UpdateModuleRow(int row, bool& success)
     return true;
 }
 
-bool MainWindow::UpdateBoardRow(int row, bool& success)
+bool MainWindow::UpdateBoardRow(int row, bool& success, bool& written)
 {
+    written = false;
     const TConfigBoard& board = Board(row);
     const auto failRow = [&] {
         SetRowStatus(row, RowFailed);
@@ -470,16 +542,24 @@ bool MainWindow::UpdateBoardRow(int row, bool& success)
     ui->progressBar->reset();
     ui->progressBar->setMaximum(int(image.size()));
     WaitReboot(row);
+    // A stop asked for before the write leaves the board untouched.
+    if (CancelRequested)
+        return false;
 
     TcpModbus* modbus = CreateModbus(CurrentDevice, row);
     if (!modbus->Connect()) {
         delete modbus;
-        return failRow();
+        return CancelRequested ? false : failRow();
+    }
+    if (CancelRequested) {
+        delete modbus;
+        return false;
     }
     connect(modbus, &TcpModbus::onWriteBlock, this, &MainWindow::onWriteBlock);
     SetRowStatus(row, RowUpdating);
     ui->label_Update->setText(board.Name + QStringLiteral(". Обновление..."));
 
+    written = true;
     if (!modbus->WriteFirmware(image, board.IdCPU, MaxBlockSize)) {
         success = false;
         SetRowStatus(row, RowFailed);
@@ -487,16 +567,20 @@ bool MainWindow::UpdateBoardRow(int row, bool& success)
         return false;
     }
     ui->label_Update->setText(board.Name + QStringLiteral(". Ожидание перезагрузки..."));
-    delete modbus;
     QCoreApplication::processEvents();
+    // The connection of the write stays open through the sleep: a board
+    // that restarts meanwhile drops it.
     QThread::msleep(ulong(RestartWaitMs(board.Type)));
 
-    if (!WaitReboot(row))
-        return failRow();
+    if (!WaitRestart(row, modbus)) {
+        failRow();
+        return !CancelRequested;
+    }
     if (!ReadModuleVersion(row, true)) {
         success = false;
-        return true;
+        return !CancelRequested;
     }
+    written = false;
     // A board that came back with another version was not updated.
     if (CellText(ui->tableWidget, row, 1) != CellText(ui->tableWidget, row, 2))
         success = false;

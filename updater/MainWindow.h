@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QIcon>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -92,8 +93,17 @@ private:
     // Leaves the busy state of a search.
     void EndSearch();
     // Writes one board's firmware; false when the run must stop there.
-    bool UpdateBoardRow(int row, bool& success);
+    // written: the board was sent its image and its version not read back.
+    bool UpdateBoardRow(int row, bool& success, bool& written);
     bool UpdateModuleRow(int row, bool& success);
+    // Waits for the board of the row to restart after its write; takes the
+    // connection that wrote it.
+    bool WaitRestart(int row, TcpModbus* link);
+    // Reads the board's version into column 1; false when it cannot be read.
+    bool ReadBoardVersion(int row, int connectTries = 0);
+    // Reads again what the boards of these rows report, keeping their icons;
+    // after a stop each board gets one connection attempt.
+    void RefreshVersions(const QList<int>& rows, bool quick);
     // Digest messages of a file that failed its check.
     void ShowDigestMessage(int result, const QString& path);
 

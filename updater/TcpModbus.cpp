@@ -191,14 +191,16 @@ TcpModbus::~TcpModbus()
     client->deleteLater();
 }
 
-bool TcpModbus::Connect()
+bool TcpModbus::Connect(int tries)
 {
+    if (tries <= 0)
+        tries = UpdaterTimings.ConnectTries;
     if (client->state() == QModbusDevice::ConnectedState) {
         qDebug() << "Allready connected!";
         return true;
     }
     const auto connected = [this] { return client->state() == QModbusDevice::ConnectedState; };
-    for (int attempt = 1; attempt <= UpdaterTimings.ConnectTries; ++attempt) {
+    for (int attempt = 1; attempt <= tries; ++attempt) {
         QElapsedTimer timer;
         timer.start();
         client->connectDevice();
@@ -216,6 +218,11 @@ bool TcpModbus::Connect()
     }
     qDebug() << client->state();
     return connected();
+}
+
+bool TcpModbus::IsConnected() const
+{
+    return client->state() == QModbusDevice::ConnectedState;
 }
 
 bool TcpModbus::WaitReply(QModbusReply*& reply)
@@ -252,6 +259,7 @@ bool TcpModbus::WaitReply(QModbusReply*& reply)
 
 bool TcpModbus::StrCommand(const QString& command, QString& reply)
 {
+    answered = false;
     const QModbusRequest request(QModbusPdu::FunctionCode(StrFunctionCode), ModbusWire::StrRequestData(command));
     if (!request.isValid()) {
         qDebug() << "Invalid Modbus request.";
@@ -265,6 +273,8 @@ bool TcpModbus::StrCommand(const QString& command, QString& reply)
         return false;
     if (modbusReply->isFinished())
         qDebug() << "isFinished";
+    answered = modbusReply->isFinished()
+        && (modbusReply->error() == QModbusDevice::NoError || modbusReply->error() == QModbusDevice::ProtocolError);
     if (!modbusReply->isFinished() || modbusReply->error() != QModbusDevice::NoError) {
         qInfo().noquote() << modbusReply->errorString();
         delete modbusReply;

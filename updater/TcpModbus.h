@@ -66,8 +66,13 @@ public:
     TcpModbus(QObject* parent, const QString& ip, int port, int serverAddress);
     ~TcpModbus() override;
 
-    bool Connect();
+    // Up to tries connection attempts; 0 takes the configured number.
+    bool Connect(int tries = 0);
+    bool IsConnected() const;
     bool StrCommand(const QString& command, QString& reply);
+    // The board replied to the last text command, with its reply or with an
+    // error reply; false when no reply came or the connection was lost.
+    bool Answered() const { return answered; }
     bool BinCommand(quint16 command, quint16 parameter1, quint16 parameter2, const QByteArray& block);
     bool WriteFirmware(const QByteArray& image, int cpuIndex, int blockSize);
 
@@ -83,6 +88,7 @@ private:
 
     ModbusClient* client;
     int serverAddress;
+    bool answered = false;
     QTimer wakeTimer;
     QTcpSocket* socket = nullptr; // the client's, once known
     QElapsedTimer sinceEvents;

@@ -37,7 +37,8 @@ TBoardSimProcess::TBoardSimProcess(const QStringList& arguments)
     m_imageBase = QDir::temp().filePath(
         QStringLiteral("kalvar-sim-%1-%2").arg(QCoreApplication::applicationPid()).arg(++SimCounter));
     QStringList all {SimScript(), QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--image-out"),
-                     m_imageBase, QStringLiteral("--lifetime"), QStringLiteral("120"),
+                     m_imageBase, QStringLiteral("--log"), m_imageBase + QStringLiteral(".log"),
+                     QStringLiteral("--lifetime"), QStringLiteral("120"),
                      QStringLiteral("--exit-with-stdin")};
     all << arguments;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -70,6 +71,7 @@ TBoardSimProcess::~TBoardSimProcess()
     }
     for (int cpu = 0; cpu < 4; ++cpu)
         QFile::remove(imagePath(cpu));
+    QFile::remove(m_imageBase + QStringLiteral(".log"));
 }
 
 QString TBoardSimProcess::imagePath(int cpu) const
@@ -81,6 +83,14 @@ QByteArray TBoardSimProcess::savedImage(int cpu) const
 {
     QFile file(imagePath(cpu));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList TBoardSimProcess::requests() const
+{
+    QFile file(m_imageBase + QStringLiteral(".log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 int UnusedLoopbackPort()

@@ -32,6 +32,9 @@ public:
     // The image the board saved at the finish command of that CPU.
     QString imagePath(int cpu = 0) const;
     QByteArray savedImage(int cpu = 0) const;
+    // The kinds of the requests that reached the board, in order: "type",
+    // "serial", "ver", "write", "crc", "finish".
+    QStringList requests() const;
 
 private:
     QProcess m_process;

@@ -55,6 +55,15 @@ public:
     }
     int port = 0;
 
+    // Goes away once this reply is out and listens again a little later.
+    void restart()
+    {
+        QTimer::singleShot(0, this, [this] {
+            disconnectDevice();
+            QTimer::singleShot(100, this, [this] { connectDevice(); });
+        });
+    }
+
 protected:
     QModbusResponse processPrivateRequest(const QModbusPdu& request) override
     {
@@ -95,6 +104,8 @@ protected:
                 image.clear();
                 if (ok && finishedCpu < versions.size())
                     versions[finishedCpu] = nextVersion;
+                if (ok)
+                    restart();
             }
             if (!ok)
                 return QModbusExceptionResponse(request.functionCode(), QModbusExceptionResponse::ServerDeviceFailure);

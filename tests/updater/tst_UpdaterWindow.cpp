@@ -31,6 +31,7 @@ const QString SearchText = QStringLiteral("Поиск прибора...");
 const QString NotFoundText = QStringLiteral("Прибор не найден!");
 const QString FailureText = QStringLiteral("Произошла ошибка обновления!");
 const QString SuccessText = QStringLiteral("Все модули успешно обновлены!\nПрибор необходимо перезагрузить");
+const QString CancelledText = QStringLiteral("Обновление отменено!");
 
 QByteArray ReadAll(const QString& path)
 {
@@ -455,26 +456,33 @@ private slots:
     {
         QTest::addColumn<QStringList>("simArguments");
         QTest::addColumn<bool>("runGoesOn"); // the module row after it is still installed
-        QTest::newRow("silent at a block") << QStringList {"--fault", "silent:write=3"} << false;
-        QTest::newRow("refused block") << QStringList {"--fault", "exception:write=3"} << false;
-        QTest::newRow("dropped at a block") << QStringList {"--fault", "drop:write=3"} << false;
-        QTest::newRow("wrong CRC") << QStringList {"--corrupt"} << false;
-        QTest::newRow("finish refused") << QStringList {"--fault", "exception:finish"} << false;
-        QTest::newRow("never back") << QStringList {"--never-back"} << true;
-        QTest::newRow("back with another version") << QStringList {"--next-version", "1.390"} << true;
-        QTest::newRow("back without a version") << QStringList {"--next-version", "1.39", "--fault", "silent:ver"}
-                                                << true;
+        QTest::addColumn<QString>("versionAfter"); // what the board reports when the run has ended
+        QTest::newRow("silent at a block") << QStringList {"--fault", "silent:write=3"} << false << "1.38";
+        QTest::newRow("refused block") << QStringList {"--fault", "exception:write=3"} << false << "1.38";
+        QTest::newRow("dropped at a block") << QStringList {"--fault", "drop:write=3"} << false << "1.38";
+        QTest::newRow("wrong CRC") << QStringList {"--corrupt"} << false << "1.38";
+        // The board refuses the finish, yet carries it out and restarts.
+        QTest::newRow("finish refused") << QStringList {"--fault", "exception:finish"} << false << "1.39";
+        QTest::newRow("never back") << QStringList {"--never-back"} << true << "???";
+        QTest::newRow("back with another version") << QStringList {"--next-version", "1.390"} << true << "1.390";
+        QTest::newRow("back without a version")
+            << QStringList {"--next-version", "1.39", "--fault", "silent:ver"} << true << "???";
     }
     void failures()
     {
         QFETCH(QStringList, simArguments);
         QFETCH(bool, runGoesOn);
+        QFETCH(QString, versionAfter);
         if (!simArguments.contains("--next-version"))
             simArguments << "--next-version" << "1.39";
         TBoardSimProcess board(simArguments);
         QVERIFY(board.isRunning());
         QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
         UpdaterTimings.RebootAttempts = 3;
+        // A board that restarts after the run stopped is waited for when the
+        // run reads the versions at its end.
+        if (simArguments.contains("exception:finish"))
+            UpdaterTimings.ConnectTries = 40;
         // The version is read once at the search: the fault for "ver" must not hit it.
         QVERIFY(openWindow(instrument(board.port())));
         window->AnalyseArchive(makeArchive(TestImage(2000)));
@@ -493,6 +501,173 @@ private slots:
         QCOMPARE(fakes->calls("sudo").size(), runGoesOn ? 1 : 0); // only the module's chmod
         QCOMPARE(QFileInfo::exists(program("kalvar")), runGoesOn);
         QCOMPARE(status(1), runGoesOn ? int(RowOk) : int(RowPlain));
+        QCOMPARE(cell(0, 1), versionAfter);
+    }
+
+    // Success only when the board was seen to restart: one that answers
+    // throughout the wait runs its old image, whatever version it reports.
+    void restartMustBeSeen_data()
+    {
+        QTest::addColumn<QStringList>("simArguments");
+        QTest::addColumn<QString>("fileVersion");
+        QTest::addColumn<bool>("imageStored");
+        QTest::addColumn<QString>("versionAfter");
+        QTest::newRow("finish lost, same version")
+            << QStringList {"--fault", "lost:finish"} << "1.38" << false << "1.38";
+        QTest::newRow("finish lost, newer file")
+            << QStringList {"--fault", "lost:finish"} << "1.39" << false << "1.38";
+        QTest::newRow("never goes away") << QStringList {"--no-restart", "--next-version", "1.39"} << "1.39" << true
+                                         << "1.39";
+    }
+    void restartMustBeSeen()
+    {
+        QFETCH(QStringList, simArguments);
+        QFETCH(QString, fileVersion);
+        QFETCH(bool, imageStored);
+        QFETCH(QString, versionAfter);
+        TBoardSimProcess board(simArguments << "--versions" << "1.38");
+        QVERIFY(board.isRunning());
+        UpdaterTimings.RebootAttempts = 3;
+        // A poll that went unanswered would count as the board gone: give
+        // a loaded machine time to answer.
+        UpdaterTimings.ReplyTimeoutMs = 2000;
+        QVERIFY(openWindow(instrument(board.port())));
+        const QByteArray image = TestImage(2000, 3);
+        const QString file = program("firmware/fw_12_1_0_v" + fileVersion + ".bin");
+        QVERIFY(WriteWithDigest(file, image));
+        TFileDialogAnswerer dialogs({file});
+        window->GetCellButton(0, 3)->click();
+        QCOMPARE(cell(0, 2), fileVersion);
+        if (!window->IsRowSelected(0))
+            window->GetCellButton(0, 4)->click(); // the same version, taken by hand
+        QVERIFY(window->IsRowSelected(0));
+
+        TMessageBoxWatcher boxes(Answer(true));
+        runUpdate();
+        QVERIFY(board.requests().contains("crc")); // the image went out whole
+        QCOMPARE(board.savedImage(0), imageStored ? image : QByteArray());
+        QCOMPARE(status(0), int(RowFailed));
+        QCOMPARE(cell(0, 1), versionAfter);
+        QCOMPARE(Texts(boxes), QStringList({FailureText}));
+        QVERIFY(!QFileInfo::exists(program("update.old")));
+        QCOMPARE(fakes->calls("sudo"), QList<QStringList>());
+    }
+
+    // "Отмена" stops the run where it is: nothing more is written or
+    // copied, no backup, and the end box says the run was cancelled. The
+    // board whose wait was cut short shows what it reports afterwards.
+    void cancelStopsTheRun_data()
+    {
+        QTest::addColumn<bool>("secondBoard"); // row 1: a second board to be written next
+        QTest::addColumn<bool>("whenFailed");  // press once row 0 has failed, else in its reboot wait
+        QTest::newRow("reboot wait, module next") << false << false;
+        QTest::newRow("reboot wait, board next") << true << false;
+        QTest::newRow("row failed, then cancel") << true << true;
+    }
+    void cancelStopsTheRun()
+    {
+        QFETCH(bool, secondBoard);
+        QFETCH(bool, whenFailed);
+        // The main board, row 0, never comes back from its restart.
+        TBoardSimProcess main({"--never-back", "--next-version", "1.39"});
+        // The second board is slow to answer before its write: the press
+        // lands while the run asks it.
+        TBoardSimProcess second({"--next-version", "1.39", "--fault", "late=2000:type"});
+        QVERIFY(main.isRunning() && second.isRunning());
+        if (whenFailed) {
+            UpdaterTimings.RebootAttempts = 2;
+            UpdaterTimings.ReplyTimeoutMs = 5000;
+        }
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        QJsonArray boards {BoardJson("Main board", "Vantor", true, 0, main.port())};
+        if (secondBoard)
+            boards << BoardJson("Second board", "Vantor", false, 0, second.port(), 2);
+        boards << ModuleJson("Program", "kalvar", "kalvar_mod");
+        QVERIFY(openWindow({DeviceJson("Kalvar", 12, boards)}));
+        const int moduleRow = boards.size() - 1;
+        window->AnalyseArchive(makeArchive(TestImage(3000)));
+        if (secondBoard) {
+            const QString file = program("firmware/fw_12_2_0_v1.39.bin");
+            QVERIFY(WriteWithDigest(file, TestImage(1000, 2)));
+            TFileDialogAnswerer dialogs({file});
+            window->GetCellButton(1, 3)->click();
+        }
+        for (int row = 0; row <= moduleRow; ++row)
+            QVERIFY(window->IsRowSelected(row));
+
+        QPushButton* update = button("buttonUpdate");
+        bool pressed = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            const QString step = window->findChild<QLabel*>("label_Update")->text();
+            const bool now = whenFailed ? status(0) == int(RowFailed)
+                                        : step == QStringLiteral("Main board. Ожидание перезагрузки...");
+            if (pressed || !now)
+                return;
+            pressed = true;
+            QVERIFY(update->isEnabled());
+            update->click();
+        });
+        poll.start();
+        TMessageBoxWatcher boxes(Answer(true));
+        runUpdate();
+        poll.stop();
+        QVERIFY(pressed);
+
+        if (secondBoard)
+            QVERIFY(!second.requests().contains("write"));
+        QVERIFY(!QFileInfo::exists(program("kalvar")));
+        QCOMPARE(fakes->calls("sudo"), QList<QStringList>());
+        QVERIFY(!QFileInfo::exists(program("update.old")));
+        QCOMPARE(Texts(boxes), QStringList({CancelledText}));
+        QCOMPARE(status(0), int(RowFailed));
+        QCOMPARE(cell(0, 1), QStringLiteral("???")); // what the board tells now: nothing
+        if (secondBoard)
+            QCOMPARE(status(1), int(RowPlain));
+        QCOMPARE(status(moduleRow), int(RowPlain));
+        QVERIFY(!CancelRequested);
+        QCOMPARE(update->text(), QStringLiteral("Запустить\nобновление"));
+    }
+
+    // A board that restarted with its new image while its wait was cut
+    // short shows that version when the run has ended.
+    void cancelledRowShowsWhatTheBoardRuns()
+    {
+        TBoardSimProcess main;
+        // Slow to tell its type: the press lands while the run asks it.
+        TBoardSimProcess board({"--next-version", "1.39", "--fault", "late=2500:type"});
+        QVERIFY(main.isRunning() && board.isRunning());
+        UpdaterTimings.ReplyTimeoutMs = 5000;
+        QVERIFY(openWindow({DeviceJson("Kalvar", 12, {BoardJson("Main board", "Vantor", true, 0, main.port()),
+                                                       BoardJson("Board", "Vantor", false, 0, board.port(), 2)})}));
+        const QByteArray image = TestImage(1500, 4);
+        const QString file = program("firmware/fw_12_2_0_v1.39.bin");
+        QVERIFY(WriteWithDigest(file, image));
+        TFileDialogAnswerer dialogs({file});
+        window->GetCellButton(1, 3)->click();
+        QVERIFY(window->IsRowSelected(1) && !window->IsRowSelected(0));
+
+        // Pressed once the board, back after its restart, is asked its type.
+        bool pressed = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            const QStringList requests = board.requests();
+            if (pressed || !requests.contains("finish") || requests.lastIndexOf("type") < requests.indexOf("finish"))
+                return;
+            pressed = true;
+            button("buttonUpdate")->click();
+        });
+        poll.start();
+        TMessageBoxWatcher boxes(Answer(true));
+        runUpdate();
+        poll.stop();
+        QVERIFY(pressed);
+        QCOMPARE(board.savedImage(0), image);
+        QCOMPARE(cell(1, 1), QStringLiteral("1.39"));
+        QCOMPARE(status(1), int(RowFailed));
+        QCOMPARE(Texts(boxes), QStringList({CancelledText}));
     }
 
     void moduleFailures_data()
@@ -688,7 +863,7 @@ private slots:
         update->click();
         QVERIFY(sawCancelText);
         QCOMPARE(status(0), int(RowFailed));
-        QCOMPARE(Texts(boxes), QStringList({FailureText}));
+        QCOMPARE(Texts(boxes), QStringList({CancelledText}));
         QVERIFY(!CancelRequested);
         QVERIFY(CloseRequested);
         QVERIFY(!window->isVisible());
