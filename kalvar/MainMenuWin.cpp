@@ -14,6 +14,7 @@
 #include "Synchronizer.h"
 #include "TemplateWin.h"
 #include "TestsMenuWin.h"
+#include "UnreadableFiles.h"
 #include "ComplexReportLevel.h"
 #include "DatabaseLevel.h"
 #include "database/ObjectParamWin.h"
@@ -27,6 +28,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,19 +96,37 @@ TMainMenuWin::TMainMenuWin(QWidget* parent)
     NumberLocale = QLocale();
     SplashMessage(QStringLiteral("Загрузка Базы Данных"));
 
-    AppConfig.LoadConfig();
+    SetUnreadableFilesShown(true);
+    // A settings file that holds no record is reported and kept as it is:
+    // the program runs on the initial values and writes nothing over it.
+    if (!AppConfig.LoadConfig() && AppConfig.FileDamaged)
+        ReportUnreadableFile(AppConfig.ConfigPath());
     // The organisation domain was set before the configuration was known.
     if (!AppConfig.MakerDomain.isEmpty())
         QCoreApplication::setOrganizationDomain(AppConfig.MakerDomain);
     m_pollState = PollNone;
 
     if (!UserSettings.LoadUserSettings()) {
-        QTimer::singleShot(SettingsWarningDelayMs, this, [] {
-            ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
-                           QStringLiteral("Внимание!\nНе могу загрузить базу данных!"), QStringLiteral("OK"));
+        const QString path = UserSettings.UserSettingsPath();
+        const bool damaged = UserSettings.FileDamaged;
+        const bool missing = !QFileInfo(path).exists() && !QFileInfo(path).isSymLink();
+        QTimer::singleShot(SettingsWarningDelayMs, this, [path, damaged, missing] {
+            QString text = QStringLiteral("Внимание!\nНе могу загрузить базу данных!");
+            if (damaged)
+                text += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+            ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"), text, QStringLiteral("OK"));
+            // A new installation: the initial settings make the next start clean.
+            if (missing && !QFileInfo(path).exists() && !QFileInfo(path).isSymLink() && !UserSettings.Save())
+                ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
+                               QStringLiteral("Внимание!\nНе могу записать файл настроек!"), QStringLiteral("OK"));
         });
     }
     AdjSettings.LoadAdjSettings();
+    {
+        QJsonObject tables;
+        if (ReadJsonObjectFile(AdjSettings.AdjSettingsPath(), tables) == TJsonFileRead::Damaged)
+            ReportUnreadableFile(AdjSettings.AdjSettingsPath());
+    }
 
     InstallScreens();
     ReloadDatabase(AppConfig.DataDir(), m_host);

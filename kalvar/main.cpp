@@ -1,4 +1,5 @@
 #include "Constants.h"
+#include "DataFolderLock.h"
 #include "LevelReport.h"
 #include "MainMenuWin.h"
 #include "MessageBoxes.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QScreen>
 #include <QScroller>
 #include <QScrollerProperties>
@@ -30,6 +32,16 @@ int main(int argc, char** argv)
         return 0;
 
     QApplication app(argc, argv);
+
+    // The guard's names live in the temporary folder; the database is kept
+    // from a second program by a lock in its own folder as well.
+    AppConfig.LoadConfig();
+    const QDir dataFolder = AppConfig.DataDir();
+    QDir().mkpath(dataFolder.path());
+    DataFolderLock dataLock(dataFolder.path());
+    if (dataLock.Acquire() == DataFolderLock::HeldByOther)
+        return 0;
+
     // A report row built from lists of different length shows the error box.
     ReportBuildErrorHook = ShowReportBuildError;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -1,5 +1,7 @@
 #include "SavedJSONParameters.h"
 
+#include "AtomicFile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
@@ -19,17 +21,42 @@ void TSavedJSONParameters::Emulate(bool) {}
 bool TSavedJSONParameters::LoadFromFile(const QString& fileName)
 {
     FileName = fileName;
+    FileDamaged = false;
+    QJsonObject object;
+    switch (ReadJsonObjectFile(fileName, object)) {
+    case TJsonFileRead::NotOpened:
+        return false;
+    case TJsonFileRead::Damaged:
+        FileDamaged = true;
+        return false;
+    case TJsonFileRead::Read:
+        break;
+    }
+    DeviceVersion = ReadJsonInt(object, QStringLiteral("DeviceVersion"));
+    FromJson(object);
+    return true;
+}
+
+TJsonFileRead ReadJsonObjectFile(const QString& fileName, QJsonObject& object)
+{
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qDebug().noquote() << "Couldn't open file " + fileName + "    Error: " + file.errorString();
-        return false;
+        return TJsonFileRead::NotOpened;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    const QJsonObject object = document.isObject() ? document.object() : QJsonObject();
-    DeviceVersion = ReadJsonInt(object, QStringLiteral("DeviceVersion"));
-    FromJson(object);
-    file.close();
-    return true;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qWarning().noquote() << "Couldn't read file " + fileName + "    Error: " + file.errorString();
+        return TJsonFileRead::Damaged;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning().noquote() << "Couldn't parse file " + fileName + "    Error: " + error.errorString();
+        return TJsonFileRead::Damaged;
+    }
+    object = document.object();
+    return TJsonFileRead::Read;
 }
 
 bool TSavedJSONParameters::SaveToFile(const QString& fileName)
@@ -59,15 +86,11 @@ bool TSavedJSONParameters::SaveJsonToFile(const QString& fileName, QJsonObject& 
 {
     QSaveFile saveFile(fileName);
     try {
-        if (!saveFile.open(QIODevice::WriteOnly | QIODevice::Text))
+        if (!OpenAtomicFile(saveFile))
             return false;
         const QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Indented);
-        if (saveFile.write(data) != data.size()) {
+        if (saveFile.write(data) != data.size() || !CommitAtomicFile(saveFile)) {
             saveFile.cancelWriting();
-            qWarning().noquote() << "Error saveFile.commit() " + fileName;
-            return false;
-        }
-        if (!saveFile.commit()) {
             qWarning().noquote() << "Error saveFile.commit() " + fileName;
             return false;
         }

@@ -16,6 +16,9 @@ public:
 
     int DeviceVersion = 200;
     QString FileName;
+    // The last LoadFromFile found the file but no JSON object in it (empty,
+    // cut, not JSON, not an object); the record was left as it was.
+    bool FileDamaged = false;
 
     virtual void FromJson(const QJsonObject& object);
     virtual void ToJson(QJsonObject& object);
@@ -28,6 +31,14 @@ public:
     // Writes a JSON object to a file atomically (temporary file + rename).
     static bool SaveJsonToFile(const QString& fileName, QJsonObject& object);
 };
+
+// Reads the JSON object of a whole file.
+enum class TJsonFileRead {
+    Read,      // object holds the file's top-level object
+    NotOpened, // missing, or no right to read it
+    Damaged,   // opened, but it holds no JSON object (empty, cut, not JSON, not an object)
+};
+TJsonFileRead ReadJsonObjectFile(const QString& fileName, QJsonObject& object);
 
 // Single-field readers: a key counts only when present with the expected
 // JSON type; anything else reads as 0, false, empty or invalid.

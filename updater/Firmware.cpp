@@ -1,6 +1,7 @@
 #include "Firmware.h"
 
 #include "AppConfig.h"
+#include "AtomicFile.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -238,7 +239,7 @@ bool ExtractArchive(const QString& zipPath, const QString& target, QStringList* 
         if (QFileInfo(path).isSymLink() || QFileInfo(path).isDir())
             return fail(QStringLiteral("entry clashes with ") + path);
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!OpenAtomicFile(file))
             return fail(QStringLiteral("cannot write ") + path);
         bool writable = true;
         const bool read = zip.Read(entry, [&file, &writable](const char* data, qint64 size) {
@@ -249,7 +250,7 @@ bool ExtractArchive(const QString& zipPath, const QString& target, QStringList* 
             return fail(QStringLiteral("cannot write ") + path);
         if (!read)
             return fail(QStringLiteral("cannot read entry ") + entry.FilePath);
-        if (!file.commit())
+        if (!CommitAtomicFile(file))
             return fail(QStringLiteral("cannot write ") + path);
         if (files)
             files->append(relative);

@@ -1,5 +1,7 @@
 #include "ReportWin.h"
 
+#include "AtomicFile.h"
+
 #include "DeviceLocker.h"
 #include "FileDialog.h"
 #include "MainMenuWin.h"
@@ -20,7 +22,6 @@
 #include <QGridLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QScroller>
 #include <QShowEvent>
 #include <QTextBlock>
@@ -56,14 +57,9 @@ void ShowWriteFailed(const QString& fileName)
 // Replaces the file with data once all of it is written.
 bool SaveReportFile(const QString& fileName, const QByteArray& data)
 {
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "Couldn't open" << fileName << file.errorString();
-        return false;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        qWarning().noquote() << "Couldn't write" << fileName << file.errorString();
+    QString error;
+    if (!WriteFileAtomically(fileName, data, &error)) {
+        qWarning().noquote() << "Couldn't write" << fileName << error;
         return false;
     }
     return true;

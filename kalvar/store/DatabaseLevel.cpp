@@ -6,6 +6,7 @@
 #include "MeasurementLevel.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
+#include "UnreadableFiles.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -171,8 +172,16 @@ void TPlantLevel::LoadChildren()
     while (it.hasNext()) {
         it.next();
         const QString folder = it.fileName();
-        if (!folder.isEmpty() && HoldsObject(dir, folder))
-            AddChild(new TObjectLevel(this, folder, folder));
+        if (folder.isEmpty() || !HoldsObject(dir, folder))
+            continue;
+        // An object whose passport holds no record is reported, not shown.
+        auto* object = new TObjectLevel(this, folder, folder);
+        if (object->FileDamaged) {
+            ReportUnreadableFile(object->ObjectFilePath());
+            delete object;
+            continue;
+        }
+        AddChild(object);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Constants.h"
 #include "DatabaseLevel.h"
 #include "DatabaseScreens.h"
+#include "UnreadableFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,16 +15,14 @@
 namespace {
 
 // The JSON object of a test folder's "settings.json" when it is a test
-// file (version 200).
+// file (version 200). A file that is there but holds no record is reported.
 bool ReadTestSettings(const QString& path, QJsonObject& object)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const TJsonFileRead read = ReadJsonObjectFile(path, object);
+    if (read == TJsonFileRead::Damaged)
+        ReportUnreadableFile(path);
+    if (read != TJsonFileRead::Read)
         return false;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject())
-        return false;
-    object = document.object();
     return ReadJsonInt(object, QStringLiteral("DeviceVersion")) == 200;
 }
 
@@ -89,7 +88,13 @@ void TObjectLevel::LoadChildren()
     while (reports.hasNext()) {
         reports.next();
         const QString file = reports.fileName();
-        AddChild(new TComplexReportLevel(this, file, file));
+        auto* report = new TComplexReportLevel(this, file, file);
+        if (report->FileDamaged) {
+            ReportUnreadableFile(report->Path());
+            delete report;
+            continue;
+        }
+        AddChild(report);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "MeasurementLevel.h"
 #include "ObjectLevel.h"
 #include "ResultVocabulary.h"
+#include "UnreadableFiles.h"
 
 #include <QDebug>
 #include <QDir>
@@ -33,18 +34,6 @@ int KindOfTag(const QString& tag)
         {QStringLiteral("user"), TDevice::ttUser}, {QStringLiteral("unknown"), 0},
     };
     return kinds.value(tag, -1);
-}
-
-// The file's JSON object (empty when it is no object); false when it
-// cannot be opened.
-bool ReadJsonFile(const QString& path, QJsonObject& object)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    object = document.isObject() ? document.object() : QJsonObject();
-    return true;
 }
 
 } // namespace
@@ -173,9 +162,13 @@ void TTestLevelBase::LoadChildren()
         const int kind = ParseMeasurementFileName(file, &time);
         if (kind < 0)
             continue;
+        // A file that holds no record is reported, never shown as a measurement.
         QJsonObject content;
-        const bool read = ReadJsonFile(JoinPath(Path(), file), content);
-        auto* measurement = new TMeasurementLevel(this, file, read ? &content : nullptr);
+        if (ReadJsonObjectFile(JoinPath(Path(), file), content) != TJsonFileRead::Read) {
+            ReportUnreadableFile(JoinPath(Path(), file));
+            continue;
+        }
+        auto* measurement = new TMeasurementLevel(this, file, &content);
         if (kind == TDevice::ttUser) {
             if (!TDevice::IsUserTest(measurement->TestMode))
                 measurement->TestMode = TDevice::ttUser;

@@ -403,6 +403,67 @@ private slots:
         QVERIFY(rig.frame->isVisible());
     }
 
+    // The settings files at start. A new installation gets the box once and
+    // its initial user settings then; a file that holds no record gets a box
+    // naming it at every start and stays as it is.
+    void settingsFilesAtStart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content"); // null: no file
+        QTest::addColumn<QString>("box");        // %1: the file's path
+        QTest::addColumn<bool>("boxAgain");      // at the next start
+        const QString settingsBox = QStringLiteral("Внимание!\nНе могу загрузить базу данных!");
+        QTest::newRow("new installation") << "user_settings.json" << QByteArray() << settingsBox << false;
+        QTest::newRow("empty user settings")
+            << "user_settings.json" << QByteArray("") << settingsBox + "\n%1" << true;
+        QTest::newRow("number out of range in user settings")
+            << "user_settings.json" << QByteArray(R"({"DeviceVersion": 200, "DefVolt": 1e999})")
+            << settingsBox + "\n%1" << true;
+        QTest::newRow("temperature tables cut short")
+            << "adj_settings.json" << QByteArray(R"({"DeviceVersion": 200, "Adjs": [)")
+            << QStringLiteral("Не могу прочитать файл %1") << true;
+    }
+    void settingsFilesAtStart()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, box);
+        QFETCH(bool, boxAgain);
+        TMenuRig rig;
+        const QString path = rig.dataPath(file);
+        if (file != QLatin1String("user_settings.json"))
+            rig.writeUserSettings();
+        if (!content.isNull())
+            QVERIFY(dbtest::writeBytes(path, content));
+        const QString expected = box.arg(path);
+
+        for (const bool again : {false, true}) {
+            TMessageBoxWatcher boxes;
+            rig.start(true);
+            if (!again || boxAgain) {
+                QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 10000);
+                QCOMPARE(boxes.seen.first().text, expected);
+                QCOMPARE(boxes.seen.first().icon, QMessageBox::Critical);
+            }
+            if (content.isNull()) {
+                // Written once the box is answered.
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 10000);
+                QCOMPARE(dbtest::readJson(path).value("DeviceVersion").toInt(), 200);
+                QCOMPARE(dbtest::readJson(path).value("IsWinding").toBool(), true);
+            } else {
+                QFile kept(path);
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.readAll(), content);
+            }
+            QTest::qWait(100);
+            QCOMPARE(boxes.count(), again && !boxAgain ? 0 : 1);
+            delete rig.frame;
+            rig.frame = nullptr;
+            QCoreApplication::processEvents();
+            UserSettings = TUserSettingsStruct();
+        }
+    }
+
     void cancelAsksBeforeSwitchingOff_data()
     {
         QTest::addColumn<bool>("yes");

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,9 +55,14 @@ private:
     // isolated: in a network namespace of its own (loopback only, down), so
     // that the remote-control server it opens on every address reaches
     // nothing.
-    QProcess* start(bool isolated)
+    QProcess* start(bool isolated, const QString& temporaryFolder = QString())
     {
         auto* process = new QProcess(this);
+        if (!temporaryFolder.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+            process->setProcessEnvironment(environment);
+        }
         process->setWorkingDirectory(m_root.filePath(QStringLiteral("program")));
         process->setProcessChannelMode(QProcess::MergedChannels);
         m_processes << process;
@@ -175,6 +181,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 20000);
         QTest::qWait(500);
         QCOMPARE(third->state(), QProcess::Running);
+    }
+
+    // A second start with a temporary folder of its own (so a guard of its
+    // own) still finds the database taken: it ends at once with 0.
+    void secondStartWithOtherTemporaryFolderEnds()
+    {
+        if (m_unshare.isEmpty())
+            QSKIP("unshare -rn is not available: kalvar's server must not listen outside a test namespace");
+        QProcess* first = start(true);
+        QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("base"))), 20000);
+
+        QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("tmp2")));
+        QProcess* second = start(true, m_root.filePath(QStringLiteral("tmp2")));
+        QVERIFY2(second->waitForFinished(20000), "the second kalvar runs on the same database");
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
     }
 };
 

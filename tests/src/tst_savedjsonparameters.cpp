@@ -1,5 +1,8 @@
 #include "SavedJSONParameters.h"
 
+#include "AtomicFile.h"
+#include "FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -165,13 +168,18 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(path));
     }
 
+    // A file that is there but holds no JSON object is told apart from a
+    // missing one, and the record keeps what it had.
     void loadMalformed_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("plain text") << QByteArray("hello world");
         QTest::newRow("array") << QByteArray("[1, 2, 3]");
+        QTest::newRow("string") << QByteArray("\"text\"");
         QTest::newRow("truncated") << QByteArray("{\"Count\": 3, ");
+        QTest::newRow("number out of range") << QByteArray("{\"Count\": 1e999}");
+        QTest::newRow("trailing garbage") << QByteArray("{\"Count\": 3} x");
     }
     void loadMalformed()
     {
@@ -183,10 +191,23 @@ private Q_SLOTS:
         f.write(content);
         f.close();
         TSampleStruct s;
+        s.Count = 9;
+        QVERIFY(!s.LoadFromFile(path));
+        QVERIFY(s.FileDamaged);
+        QCOMPARE(s.FileName, path);
+        QCOMPARE(s.DeviceVersion, 200);
+        QCOMPARE(s.Count, 9);
+        QCOMPARE(s.Name, QStringLiteral("kept"));
+        QCOMPARE(readAll(path), content);
+
+        // A missing file is no damaged one; a sound file clears the mark.
+        QVERIFY(!s.LoadFromFile(dir.filePath("absent.json")));
+        QVERIFY(!s.FileDamaged);
+        QVERIFY(s.SaveToFile(path));
+        QVERIFY(!s.LoadFromFile(path + "x"));
         QVERIFY(s.LoadFromFile(path));
-        QCOMPARE(s.DeviceVersion, 0);
-        QCOMPARE(s.Count, 0);
-        QCOMPARE(s.Name, QString());
+        QVERIFY(!s.FileDamaged);
+        QCOMPARE(s.Count, 9);
     }
 
     void savedFileIsSortedIndentedAndVersioned()
@@ -275,6 +296,44 @@ private Q_SLOTS:
         QVERIFY(!saved);
         QCOMPARE(readAll(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"rec.json"});
+    }
+
+    // Records of any size onto a disk that takes only part of them, in a
+    // child process: a small one reaches the disk only when it is committed,
+    // which Qt reports as done although the write failed.
+    void writeOntoFullDisk_data()
+    {
+        QTest::addColumn<int>("nameLength");
+        QTest::addColumn<int>("limitDivisor"); // of the old file's size
+        QTest::newRow("small record, half fits") << 40 << 2;
+        QTest::newRow("small record, nothing fits") << 40 << 0;
+        QTest::newRow("large record, half fits") << 64 * 1024 << 2;
+    }
+    void writeOntoFullDisk()
+    {
+        QFETCH(int, nameLength);
+        QFETCH(int, limitDivisor);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rec.json");
+        TSampleStruct s;
+        s.Name = QString(nameLength, QLatin1Char('a'));
+        QVERIFY(s.SaveToFile(path));
+        const QByteArray before = readAll(path);
+
+        s.Name = QString(nameLength, QLatin1Char('b'));
+        const long long limit = limitDivisor ? before.size() / limitDivisor : 0;
+        QCOMPARE(filesize::SaveWithLimit(limit, [&s, &path] { return s.SaveToFile(path); }), filesize::Refused);
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList{"rec.json"});
+
+        // The shared writer of raw bytes keeps the same rule.
+        const QByteArray raw(before.size(), 'r');
+        QCOMPARE(filesize::SaveWithLimit(limit, [&path, &raw] { return WriteFileAtomically(path, raw); }),
+                 filesize::Refused);
+        QCOMPARE(readAll(path), before);
+        QVERIFY(WriteFileAtomically(path, raw));
+        QCOMPARE(readAll(path), raw);
     }
 };
 

@@ -1,9 +1,12 @@
 #include "SingleInstanceGuard.h"
 
+#include "DataFolderLock.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QSharedMemory>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
@@ -11,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -221,6 +226,59 @@ private Q_SLOTS:
         QVERIFY(refused.process.waitForFinished(10000));
         QCOMPARE(refused.process.exitCode(), 0);
         QCOMPARE(refused.process.readAllStandardOutput(), QByteArray());
+    }
+
+    // The data folder's lock: one holder at a time, also between two opens
+    // in one process; a folder without room for it does not stop the start.
+    void dataFolderLockIsExclusive()
+    {
+        QTemporaryDir dir;
+        DataFolderLock first(dir.path());
+        QCOMPARE(first.Acquire(), DataFolderLock::Locked);
+        QCOMPARE(first.Acquire(), DataFolderLock::Locked);
+        QCOMPARE(first.FilePath(), dir.filePath(".kalvar.lock"));
+        {
+            DataFolderLock second(dir.path());
+            QCOMPARE(second.Acquire(), DataFolderLock::HeldByOther);
+        }
+        first.Release();
+        DataFolderLock third(dir.path());
+        QCOMPARE(third.Acquire(), DataFolderLock::Locked);
+
+        DataFolderLock missing(dir.filePath("absent"));
+        QCOMPARE(missing.Acquire(), DataFolderLock::Unavailable);
+        QVERIFY(!QFileInfo::exists(dir.filePath("absent")));
+    }
+
+    // A holder killed without a word leaves no lock behind.
+    void dataFolderLockGoesWithAKilledHolder()
+    {
+        QTemporaryDir dir;
+        int ready[2];
+        QCOMPARE(pipe(ready), 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            DataFolderLock lock(dir.path());
+            const char state = lock.Acquire() == DataFolderLock::Locked ? 'L' : 'x';
+            (void)!write(ready[1], &state, 1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char state = 0;
+        QCOMPARE(read(ready[0], &state, 1), ssize_t(1));
+        close(ready[0]);
+        QCOMPARE(state, 'L');
+        {
+            DataFolderLock taken(dir.path());
+            QCOMPARE(taken.Acquire(), DataFolderLock::HeldByOther);
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        DataFolderLock next(dir.path());
+        QCOMPARE(next.Acquire(), DataFolderLock::Locked);
     }
 };
 

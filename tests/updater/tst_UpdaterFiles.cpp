@@ -4,6 +4,7 @@
 #include "AppConfig.h"
 #include "CraftedZip.h"
 #include "FakeCommands.h"
+#include "FileSizeLimit.h"
 #include "Firmware.h"
 #include "MessageBoxWatcher.h"
 #include "ModuleInstall.h"
@@ -158,7 +159,8 @@ private slots:
         QVERIFY(!missing.LoadFromFile(dir.filePath("none.json")));
         QCOMPARE(missing.DeviceCount, 0);
         QVERIFY(Write(path, "not json"));
-        QVERIFY(missing.LoadFromFile(path));
+        QVERIFY(!missing.LoadFromFile(path));
+        QVERIFY(missing.FileDamaged);
         QCOMPARE(missing.DeviceCount, 0);
     }
 
@@ -432,6 +434,34 @@ private slots:
         QVERIFY(Write(dir.filePath("broken.zip"), "PK not really"));
         QVERIFY(!Firmware::ExtractArchive(dir.filePath("broken.zip"), target, &files, nullptr));
         QVERIFY(!Firmware::ExtractArchive(dir.filePath("missing.zip"), target, &files, nullptr));
+    }
+
+    // An unpacked file onto a disk that takes only half of it (in a child
+    // process): the unpacking fails and the file already there stays byte
+    // for byte, small or large.
+    void extractionOntoFullDisk_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("small file") << 2000;
+        QTest::newRow("large file") << 300000;
+    }
+    void extractionOntoFullDisk()
+    {
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("update.zip");
+        QVERIFY(WriteZip(zip, {{"mod/kalvar", TestImage(size)}}));
+        const QString target = dir.filePath("out");
+        const QByteArray before(size, 'o');
+        QVERIFY(Write(target + "/mod/kalvar", before));
+
+        const auto extract = [&zip, &target] { return Firmware::ExtractArchive(zip, target, nullptr, nullptr); };
+        QCOMPARE(filesize::SaveWithLimit(size / 2, extract), filesize::Refused);
+        QVERIFY(ReadAll(target + "/mod/kalvar") == before);
+        QCOMPARE(TreeOf(target), QStringList({"mod", "mod/kalvar"}));
+
+        QVERIFY(extract());
+        QVERIFY(ReadAll(target + "/mod/kalvar") == TestImage(size));
     }
 
     // Archives made to write outside their folder write nothing at all.

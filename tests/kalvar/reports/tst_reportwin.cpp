@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 
+#include "FileSizeLimit.h"
 #include "LongNameSample.h"
 #include "MessageBoxWatcher.h"
 #include "PdfLayout.h"
@@ -357,6 +358,42 @@ private slots:
             else if (!QFileInfo(c.name).isDir())
                 QVERIFY(!QFileInfo::exists(c.name));
         }
+    }
+
+    // A report file onto a disk that takes only half of it (in a child
+    // process): the write box, and the earlier file stays byte for byte.
+    void writeOntoFullDisk_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("odt") << "full.odt";
+        QTest::newRow("pdf") << "full.pdf";
+    }
+    void writeOntoFullDisk()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        TSampleReport sample(false);
+        QVERIFY(sample.win.WriteReport(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(before.size() > 1000);
+
+        // The child answers false only when the write failed and said so.
+        const auto refusedWithBox = [&sample, &path] {
+            TMessageBoxWatcher watcher;
+            const bool written = sample.win.WriteReport(path);
+            return written || watcher.count() != 1
+                || watcher.lastText() != "Ошибка при записи файла отчёта:\n" + path;
+        };
+        QCOMPARE(filesize::SaveWithLimit(before.size() / 2, refusedWithBox), filesize::Refused);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{name});
     }
 
     // The written files read by tools that are not ours.

@@ -72,7 +72,8 @@ private Q_SLOTS:
         QVERIFY(writeBytes(db.base("P/broken/object.json"), "not json"));
         QVERIFY(db.load());
         TDBLevel* plant = db.find("P");
-        QCOMPARE(names(plant), (QStringList{"", "", "Т-1"}));
+        // The folder whose passport is no record is not listed.
+        QCOMPARE(names(plant), (QStringList{"", "Т-1"}));
         auto* object = static_cast<TObjectLevel*>(plant->FindChild("Т-1"));
         QCOMPARE(object->Comment, QString("note"));
         QCOMPARE(object->Windings, 3);

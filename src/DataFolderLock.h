@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// An exclusive lock on a hidden file in the data folder, held while the
+// object lives, so that two programs never work on one database, whatever
+// their temporary folders. The system drops the lock when the process ends,
+// also when it is killed; programs started from this one do not inherit it.
+class DataFolderLock
+{
+public:
+    enum Result {
+        Locked,      // this process holds the lock
+        HeldByOther, // another process holds it
+        Unavailable, // the lock file cannot be made or locked here
+    };
+
+    explicit DataFolderLock(const QString& folder);
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+    Result Acquire();
+    void Release();
+    QString FilePath() const { return m_Path; }
+
+    static const QString FileName;
+
+private:
+    QString m_Path;
+    int m_Fd = -1;
+};
