@@ -281,7 +281,7 @@ bool TDBLevel::SaveToDisk()
         return false;
     if (QFileInfo(m_Path).isDir())
         return true;
-    if (!QDir().mkpath(m_Path))
+    if (!LevelStep(QStringLiteral("create-folder"), m_Path) || !QDir().mkpath(m_Path))
         return false;
     RefreshWritable();
     return true;
