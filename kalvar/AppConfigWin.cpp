@@ -339,7 +339,8 @@ void ShowAppConfigWin(QWidget* parent, unsigned serial)
 
     if (frame->exec() == QDialog::Accepted) {
         device->SaveSettings();
-        AppConfig.SaveConfig();
+        if (!AppConfig.SaveConfig())
+            ShowWriteFailedMessage(AppConfig.ConfigPath());
     }
     delete frame;
 }

@@ -92,7 +92,12 @@ void SaveSelection()
     // An empty and a null text count as equal.
     if (UserSettings.SelectedObjectPath == oldObjectPath && UserSettings.SelectedTestPath == oldTestPath)
         return;
-    UserSettings.Save();
+    if (UserSettings.Save())
+        return;
+    // The settings in memory stay what the file holds.
+    UserSettings.SelectedObjectPath = oldObjectPath;
+    UserSettings.SelectedTestPath = oldTestPath;
+    ShowWriteFailedMessage(UserSettings.UserSettingsPath());
 }
 
 } // namespace MenuSelection

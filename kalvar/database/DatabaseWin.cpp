@@ -502,9 +502,18 @@ void TDatabaseWin::onLayoutChanged()
 
 void TDatabaseWin::onSortIndicatorChanged(int logicalIndex, Qt::SortOrder order)
 {
+    const int oldColumn = UserSettings.SortColumnDB;
+    const int oldOrder = UserSettings.SortOrderDB;
+    if (oldColumn == logicalIndex && oldOrder == int(order))
+        return;
     UserSettings.SortColumnDB = logicalIndex;
     UserSettings.SortOrderDB = int(order);
-    UserSettings.Save();
+    if (UserSettings.Save())
+        return;
+    // The settings in memory stay what the file holds.
+    UserSettings.SortColumnDB = oldColumn;
+    UserSettings.SortOrderDB = oldOrder;
+    ShowWriteFailedMessage(UserSettings.UserSettingsPath());
 }
 
 void TDatabaseWin::onArchive()

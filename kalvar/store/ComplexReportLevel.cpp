@@ -1,6 +1,7 @@
 #include "ComplexReportLevel.h"
 
 #include "Constants.h"
+#include "DatabaseLevel.h"
 #include "DeviceStructs.h"
 #include "MeasurementLevel.h"
 #include "TestLevel.h"
@@ -41,6 +42,24 @@ QDateTime WholeSeconds(const QDateTime& time)
     return result;
 }
 
+// The measurement file of a test folder that is no longer listed: a
+// rename of the test stopped before the report was written again. Found by
+// its file name in the one test of the object that holds it.
+TDBLevel* FindMovedMeasurement(TDBLevel* object, const QString& fileName)
+{
+    TDBLevel* found = nullptr;
+    for (TDBLevel* test : object->Children()) {
+        if (typeid(*test) != typeid(TTestLevel))
+            continue;
+        if (TDBLevel* measurement = test->FindChildByPath(TDBLevel::JoinPath(test, fileName))) {
+            if (found)
+                return nullptr; // not one test: leave it
+            found = measurement;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 QString ReportFileName(const QDateTime& time)
@@ -76,9 +95,11 @@ void TComplexReportLevel::FromJson(const QJsonObject& object)
         if (parts.size() != 2)
             continue;
         TDBLevel* test = owner->FindChildByPath(JoinPath(owner, parts.at(0)));
-        if (!test || typeid(*test) != typeid(TTestLevel))
-            continue;
-        TDBLevel* measurement = test->FindChildByPath(JoinPath(test, parts.at(1)));
+        TDBLevel* measurement = nullptr;
+        if (test && typeid(*test) == typeid(TTestLevel))
+            measurement = test->FindChildByPath(JoinPath(test, parts.at(1)));
+        else if (!test)
+            measurement = FindMovedMeasurement(owner, parts.at(1));
         if (!measurement || typeid(*measurement) != typeid(TMeasurementLevel))
             continue;
         Selection.insert({code, static_cast<TMeasurementLevel*>(measurement)});
@@ -132,10 +153,20 @@ bool TComplexReportLevel::OnEdit()
     TDatabaseInUse inUse;
     if (!IsWritable() || Path().isEmpty() || !DatabaseScreens.SelectReport)
         return false;
+    const TComplexReportSelection oldSelection = Selection;
+    const QString oldName = Name();
+    const QDateTime oldTime = Time;
     if (!DatabaseScreens.SelectReport(OwnerWidget(), Parent(), this, this))
         return true;
     Time = WholeSeconds(QDateTime::currentDateTime());
-    return SaveToFile(Path());
+    if (LevelStep(QStringLiteral("save-record"), Path()) && SaveToFile(Path()))
+        return true;
+    // Back to what the disk holds.
+    Selection = oldSelection;
+    SetName(oldName);
+    Time = oldTime;
+    ShowWriteFailedMessage(Path());
+    return false;
 }
 
 bool TComplexReportLevel::OnView()
@@ -164,8 +195,10 @@ TComplexReportLevel* CreateComplexReport(TDBLevel* object, TComplexReportLevel* 
     }
     report.SetReportPath(path);
     report.Time = time;
-    if (!report.SaveToFile(path))
+    if (!LevelStep(QStringLiteral("save-record"), path) || !report.SaveToFile(path)) {
+        ShowWriteFailedMessage(path);
         return nullptr;
+    }
     auto* created = new TComplexReportLevel(object, path, report.Name());
     object->AddChild(created);
     return created;

@@ -5,13 +5,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 
 const QString TDBLevel::PathSeparator = QStringLiteral(" \u00BB ");
+
+TLevelStepHook LevelStepHook;
+
+bool LevelStep(const QString& step, const QString& path)
+{
+    return !LevelStepHook || LevelStepHook(step, path);
+}
 
 namespace {
 
@@ -24,6 +34,39 @@ bool ExistsOnDisk(const QString& path)
 bool SameIgnoringCase(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// A folder on its way out is first renamed to this prefix and a random
+// suffix beside it: hidden, so no listing shows it, and cleared at the
+// next listing when a stop left it.
+const QString RemovingPrefix = QStringLiteral(".removing-");
+// Temporaries of the archive restore.
+const QString RestorePrefix = QStringLiteral(".restore-");
+
+// Renames the entry at path to a free hidden name beside it in one step;
+// the new path, or empty when it could not be renamed.
+QString HideForRemoval(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString hidden = QDir(folder).absoluteFilePath(
+            RemovingPrefix + QString::number(QRandomGenerator::global()->generate64(), 36));
+        if (ExistsOnDisk(hidden))
+            continue;
+        if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(hidden).constData()) == 0)
+            return hidden;
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            return QString();
+    }
+    return QString();
+}
+
+bool RemoveEntry(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
 }
 
 } // namespace
@@ -96,6 +139,42 @@ bool TDBLevel::ChildOrder(const TDBLevel* a, const TDBLevel* b)
     return a->m_Name < b->m_Name;
 }
 
+bool TDBLevel::IsLeftover(const QString& entryName)
+{
+    if (entryName.startsWith(RemovingPrefix) || entryName.startsWith(RestorePrefix))
+        return true;
+    // The temporary name of an atomic save: the target's name and six
+    // random letters or digits.
+    static const QRegularExpression saveTemporary(QStringLiteral("^.+\\.json\\.[A-Za-z0-9]{6}$"));
+    return saveTemporary.match(entryName).hasMatch();
+}
+
+void TDBLevel::ClearLeftovers(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    const QStringList entries =
+        dir.entryList({RemovingPrefix + QLatin1Char('*'), RestorePrefix + QLatin1Char('*'), QStringLiteral("*.json.??????")},
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (IsLeftover(entry) && !RemoveEntry(dir.absoluteFilePath(entry)))
+            qWarning().noquote() << "Couldn't clear" << dir.absoluteFilePath(entry);
+    }
+}
+
+bool TDBLevel::DiscardFolder(const QString& path)
+{
+    if (path.isEmpty() || !ExistsOnDisk(path))
+        return true;
+    const QString hidden = HideForRemoval(path);
+    if (hidden.isEmpty())
+        return RemoveEntry(path);
+    if (!RemoveEntry(hidden))
+        qWarning().noquote() << "Couldn't remove folder" << hidden;
+    return true;
+}
+
 QString TDBLevel::Name() const
 {
     return m_Name;
@@ -135,7 +214,7 @@ bool TDBLevel::RenameFolder(const QString& newName)
         qWarning().noquote() << "Rename target exists:" << newPath;
         return false;
     }
-    if (!QDir().rename(m_Path, newPath)) {
+    if (!LevelStep(QStringLiteral("rename-folder"), m_Path) || !QDir().rename(m_Path, newPath)) {
         qWarning().noquote() << "Couldn't rename" << m_Path << "to" << newPath;
         return false;
     }
@@ -170,6 +249,26 @@ void TDBLevel::UpdatePath()
     }
 }
 
+void TDBLevel::RestoreFolder(const QString& entryName, const QString& name)
+{
+    if (m_Parent && !m_Path.isEmpty() && !m_Parent->m_Path.isEmpty() && !entryName.isEmpty()) {
+        const QString back = JoinPath(m_Parent->m_Path, entryName);
+        if (back != m_Path) {
+            if (!ExistsOnDisk(m_Path))
+                m_Path = back;
+            else if (!ExistsOnDisk(back) && QDir().rename(m_Path, back))
+                m_Path = back;
+            else
+                qWarning().noquote() << "Couldn't move" << m_Path << "back to" << back;
+        }
+    }
+    m_Name = name;
+    if (m_Loaded) {
+        for (TDBLevel* child : std::as_const(m_Children))
+            child->UpdatePath();
+    }
+}
+
 void TDBLevel::RefreshWritable()
 {
     const QFileInfo info(m_Path);
@@ -182,7 +281,7 @@ bool TDBLevel::SaveToDisk()
         return false;
     if (QFileInfo(m_Path).isDir())
         return true;
-    if (!QDir().mkpath(m_Path))
+    if (!LevelStep(QStringLiteral("create-folder"), m_Path) || !QDir().mkpath(m_Path))
         return false;
     RefreshWritable();
     return true;
@@ -237,10 +336,16 @@ bool TDBLevel::RemoveFromDisk()
     if (info.isSymLink())
         return QFile::remove(m_Path);
     if (info.isDir()) {
-        if (!QDir(m_Path).removeRecursively()) {
+        // One rename takes the whole folder out of the tree; only then are
+        // its contents removed, so a stop half-way leaves no part of the
+        // level listed.
+        const QString hidden = LevelStep(QStringLiteral("remove-hide"), m_Path) ? HideForRemoval(m_Path) : QString();
+        if (hidden.isEmpty()) {
             qWarning().noquote() << "Couldn't remove folder" << m_Path;
             return false;
         }
+        if (!LevelStep(QStringLiteral("remove-delete"), hidden) || !RemoveEntry(hidden))
+            qWarning().noquote() << "Couldn't remove folder" << hidden << "(cleared at the next listing)";
         return true;
     }
     if (info.exists() && !QFile::remove(m_Path)) {

@@ -9,6 +9,14 @@
 
 class QWidget;
 
+// Named steps of the level operations that change the disk ("rename-folder",
+// "rename-report", "save-record", "remove-hide", "remove-delete", ...).
+// Tests set the hook to fail a step (false) or to stop the process there;
+// without a hook every step runs.
+using TLevelStepHook = std::function<bool(const QString& step, const QString& path)>;
+extern TLevelStepHook LevelStepHook;
+bool LevelStep(const QString& step, const QString& path);
+
 // One node of the measurement database: a folder (base, plant, object,
 // test) or a JSON file (measurement, complex report) below the folder
 // "base" of the data folder. Every level is created on the heap and owned
@@ -95,6 +103,15 @@ public:
     static bool IsUsableName(const QString& displayName);
     // Whether a goes before b among siblings.
     static bool ChildOrder(const TDBLevel* a, const TDBLevel* b);
+    // Whether an entry of a database folder is what an interrupted
+    // operation left: a folder hidden for removal, a temporary of a
+    // restore or of an atomic save.
+    static bool IsLeftover(const QString& entryName);
+    // Removes the leftovers directly inside folder (not below).
+    static void ClearLeftovers(const QString& folder);
+    // Removes the folder at path created by an add that failed: it is
+    // hidden first, so a stop half-way leaves nothing that is listed.
+    static bool DiscardFolder(const QString& path);
 
     void EnsureLoaded();
     int ChildCount();
@@ -155,6 +172,9 @@ protected:
     void SetKind(int kind) { m_Kind = kind; }
     // Refreshes the writable flag from the folder at the path.
     void RefreshWritable();
+    // Moves the level's folder back to entryName beside it and takes name
+    // again (the undo of a rename whose record could not be written).
+    void RestoreFolder(const QString& entryName, const QString& name);
 
     int m_Mark = ValidMark;
     QString m_Name;

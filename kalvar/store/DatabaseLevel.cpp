@@ -37,6 +37,18 @@ void ShowRenameFailedMessage(const QString& path)
                    QStringLiteral("Ошибка при переименовании папки:\n") + path, QStringLiteral("OK"));
 }
 
+void ShowWriteFailedMessage(const QString& path)
+{
+    ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
+                   QStringLiteral("Ошибка при записи файла:\n") + path, QStringLiteral("OK"));
+}
+
+void ShowCreateFolderFailedMessage(const QString& path)
+{
+    ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
+                   QStringLiteral("Ошибка при создании папки:\n") + path, QStringLiteral("OK"));
+}
+
 bool RemoveLevel(TDBLevel* level)
 {
     if (!level || !level->Parent())
@@ -108,6 +120,8 @@ void TProgPlantLevel::LoadChildren()
     TDBLevel::LoadChildren();
     if (Path().isEmpty())
         return;
+    if (IsWritable())
+        ClearLeftovers(Path());
     const QDir dir(Path());
     QDirIterator it(Path(), {QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -134,10 +148,13 @@ bool TProgPlantLevel::OnAddSubdivision()
             }
             auto* plant = new TPlantLevel(this, SanitizeFileName(name), name);
             result = plant->SaveToDisk();
-            if (result)
+            if (result) {
                 AddChild(plant);
-            else
+            } else {
+                DiscardFolder(plant->Path());
+                ShowCreateFolderFailedMessage(plant->Path());
                 delete plant;
+            }
             return true;
         });
     return result;
@@ -208,6 +225,9 @@ TObjectLevel* TPlantLevel::OnAdd()
                 AddChild(object);
                 result = object;
             } else {
+                // The name was free, so the folder is the add's own.
+                DiscardFolder(object->Path());
+                ShowWriteFailedMessage(object->ObjectFilePath());
                 delete object;
             }
             return true;
@@ -260,6 +280,10 @@ void DoReload(const QDir& dataFolder, QWidget* owner)
         if (!owner)
             return;
         DatabaseRoot = new TDatabaseLevel(owner);
+        // A save or restore stopped at the last run may have left its
+        // temporaries beside the settings.
+        if (QFileInfo(dataFolder.path()).isWritable())
+            TDBLevel::ClearLeftovers(dataFolder.absolutePath());
     }
     auto* base = new TProgLevel(DatabaseRoot, dataFolder.filePath(QStringLiteral("base")), ProductName);
     base->SaveToDisk();

@@ -85,3 +85,7 @@ bool RemoveLevel(TDBLevel* level);
 void ShowNameTakenMessage(const QString& title, const QString& text = QString());
 // The critical box of a folder that could not be renamed.
 void ShowRenameFailedMessage(const QString& path);
+// The critical box of a file that could not be written.
+void ShowWriteFailedMessage(const QString& path);
+// The critical box of a folder that could not be created.
+void ShowCreateFolderFailedMessage(const QString& path);

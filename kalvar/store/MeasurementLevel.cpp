@@ -10,7 +10,7 @@
 
 bool WriteMeasurementJson(const QString& path, QJsonObject& object)
 {
-    if (TSavedJSONParameters::SaveJsonToFile(path, object))
+    if (LevelStep(QStringLiteral("save-record"), path) && TSavedJSONParameters::SaveJsonToFile(path, object))
         return true;
     ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
                    QStringLiteral("Ошибка при записи файла измерения:\n") + path, QStringLiteral("OK"));
@@ -137,8 +137,19 @@ bool TMeasurementLevel::OnEdit()
     if (!IsWritable() || Path().isEmpty() || !DatabaseScreens.EditConditions)
         return false;
     QString comment = Comment;
+    const QString oldComment = Comment;
+    TMeasurementResultsAddStruct oldAdditions;
+    Additions.CopyTo(&oldAdditions);
     if (!DatabaseScreens.EditConditions(OwnerWidget(), FindAncestorOfType<TTestLevel>(), Additions, comment))
         return false;
     Comment = comment;
-    return SaveToFile(Path());
+    QJsonObject object;
+    WriteDeviceVersion(object);
+    ToJson(object);
+    if (WriteMeasurementJson(Path(), object))
+        return true;
+    // Back to what the disk holds.
+    oldAdditions.CopyTo(&Additions);
+    Comment = oldComment;
+    return false;
 }

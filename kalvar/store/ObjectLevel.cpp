@@ -66,6 +66,8 @@ bool TObjectLevel::SaveToDisk()
         QDir().mkpath(Path());
     if (!QFileInfo(Path()).isDir())
         return false;
+    if (!LevelStep(QStringLiteral("save-record"), ObjectFilePath()))
+        return false;
     return SaveToFile(ObjectFilePath());
 }
 
@@ -74,6 +76,8 @@ void TObjectLevel::LoadChildren()
     TDBLevel::LoadChildren();
     if (Path().isEmpty())
         return;
+    if (IsWritable())
+        ClearLeftovers(Path());
     const QDir dir(Path());
     // Tests first: the reports look their measurements up among them.
     QDirIterator tests(Path(), {QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
@@ -119,6 +123,9 @@ TTestLevel* TObjectLevel::OnAdd()
             AddChild(test);
             result = test;
         } else {
+            // The name was free, so the folder is the add's own.
+            DiscardFolder(test->Path());
+            ShowWriteFailedMessage(test->SettingsFilePath());
             delete test;
         }
         return true;
@@ -134,13 +141,16 @@ bool TObjectLevel::OnEdit()
     bool result = false;
     const TObjectParams current = *this;
     DatabaseScreens.EditPassport(OwnerWidget(), current, Name(), Comment, this,
-        [this, &result](const TObjectParams& passport, const QString& name, const QString& comment) {
+        [this, &result, &current](const TObjectParams& passport, const QString& name, const QString& comment) {
             if (name.isEmpty())
                 return false;
             if (!Parent()->IsNameFree(this, name)) {
                 ShowNameTakenMessage(QStringLiteral("Исправить наименование"));
                 return false;
             }
+            const QString oldName = Name();
+            const QString oldEntry = EntryName();
+            const QString oldComment = Comment;
             if (!Rename(name)) {
                 ShowRenameFailedMessage(Path());
                 return true;
@@ -148,6 +158,14 @@ bool TObjectLevel::OnEdit()
             passport.CopyTo(this);
             Comment = comment;
             result = SaveToDisk();
+            if (!result) {
+                // Back to what the disk holds.
+                const QString file = ObjectFilePath();
+                current.CopyTo(this);
+                Comment = oldComment;
+                RestoreFolder(oldEntry, oldName);
+                ShowWriteFailedMessage(file);
+            }
             return true;
         });
     return result;

@@ -105,6 +105,8 @@ bool TTestLevelBase::SaveToDisk()
         return false;
     if (!QFileInfo(Path()).isDir() && !QDir().mkpath(Path()))
         return false;
+    if (!LevelStep(QStringLiteral("save-record"), SettingsFilePath()))
+        return false;
     return SaveToFile(SettingsFilePath());
 }
 
@@ -153,6 +155,8 @@ void TTestLevelBase::LoadChildren()
     TDBLevel::LoadChildren();
     if (Path().isEmpty())
         return;
+    if (IsWritable())
+        ClearLeftovers(Path());
     QDateTime newest;
     QDirIterator it(Path(), {MeasurementFilePattern}, QDir::Files);
     while (it.hasNext()) {
@@ -191,17 +195,29 @@ bool TTestLevelBase::Rename(const QString& newName)
         return false;
     if (Path() == oldPath || !Parent() || !IsLoaded())
         return true;
-    // A report names its measurements by folder: keep them reachable.
+    RewriteReports();
+    return true;
+}
+
+void TTestLevelBase::RewriteReports()
+{
+    if (!Parent() || !IsLoaded())
+        return;
+    // A report names its measurements by folder: keep them reachable. One
+    // that stays behind still finds them by file name when read.
     for (TDBLevel* child : Parent()->Children()) {
         auto* report = dynamic_cast<TComplexReportLevel*>(child);
         if (!report || report->Path().isEmpty())
             continue;
         const bool pointsHere = std::any_of(report->Selection.begin(), report->Selection.end(),
             [this](const auto& entry) { return entry.second && entry.second->Parent() == this; });
-        if (pointsHere && !report->SaveToFile(report->Path()))
+        if (!pointsHere)
+            continue;
+        if (!LevelStep(QStringLiteral("rename-report"), report->Path()) || !report->SaveToFile(report->Path())) {
             qWarning().noquote() << "Couldn't write the report" << report->Path();
+            ShowWriteFailedMessage(report->Path());
+        }
     }
-    return true;
 }
 
 // ---------------------------------------------------------------- test
@@ -233,6 +249,12 @@ bool TTestLevel::OnEdit()
                                      QStringLiteral("Такое наименование теста уже есть !"));
                 return false;
             }
+            const QString oldName = Name();
+            const QString oldEntry = EntryName();
+            const QString oldComment = Comment;
+            const QDateTime oldTime = Time;
+            TMeasurementSettingsStruct oldSettings;
+            CopyTo(&oldSettings);
             if (!Rename(name)) {
                 ShowRenameFailedMessage(Path());
                 return true;
@@ -241,6 +263,25 @@ bool TTestLevel::OnEdit()
             Time = QDateTime::currentDateTime();
             Comment = comment;
             result = SaveToDisk();
+            if (!result) {
+                // Back to what the disk holds.
+                const QString file = SettingsFilePath();
+                oldSettings.CopyTo(this);
+                Time = oldTime;
+                Comment = oldComment;
+                if (oldEntry.isEmpty()) {
+                    // A new test: the folder was made for it.
+                    DiscardFolder(Path());
+                    SetPath(QString());
+                    SetName(oldName);
+                } else {
+                    const QString movedPath = Path();
+                    RestoreFolder(oldEntry, oldName);
+                    if (Path() != movedPath)
+                        RewriteReports();
+                }
+                ShowWriteFailedMessage(file);
+            }
             return true;
         });
     return result;

@@ -26,6 +26,9 @@ public:
     // Renames the folder; the object's complex reports that show
     // measurements of this test are written again with the new paths.
     bool Rename(const QString& newName) override;
+    // Writes again the object's complex reports that show measurements of
+    // this test; a report that can't be written is shown.
+    void RewriteReports();
 
     virtual void SetMethod(int testKind);
     void FromJson(const QJsonObject& holder) override;

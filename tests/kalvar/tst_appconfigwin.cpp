@@ -476,6 +476,18 @@ private Q_SLOTS:
         QVERIFY(!configWhenTold);
         QVERIFY(QFile::exists(config));
     }
+
+    // A config.json that can't be written is shown with its path.
+    void failedConfigSaveIsShown()
+    {
+        const QString config = AppConfig.ConfigPath();
+        QVERIFY(QDir().mkpath(config));
+        TMessageBoxWatcher watcher;
+        OnShownFrame([](TTemplateWin* frame) { frame->toolButton_Ok->click(); });
+        ShowAppConfigWin(nullptr, 3);
+        QCOMPARE(watcher.titledTexts(), QStringList{QStringLiteral("Внимание! | Ошибка при записи файла:\n") + config});
+        QVERIFY(QFileInfo(config).isDir());
+    }
 };
 
 QTEST_MAIN(tst_AppConfigWin)

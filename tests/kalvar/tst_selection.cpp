@@ -158,6 +158,22 @@ private slots:
         QCOMPARE(fx.savedSettings().value("SelectedTestPath").toString(), QString());
     }
 
+    // A selection that can't be saved is shown, and the settings keep what
+    // the file holds.
+    void failedSaveIsShown()
+    {
+        TSelectionFixture fx;
+        QVERIFY(QDir().mkpath(fx.userSettingsPath()));
+        DatabaseRoot->CurrentObject = fx.object("T1");
+        DatabaseRoot->CurrentTest = fx.test("T1", "Test A");
+        TMessageBoxWatcher watcher;
+        MenuSelection::SaveSelection();
+        QCOMPARE(watcher.titledTexts(),
+                 QStringList{QStringLiteral("Внимание! | Ошибка при записи файла:\n") + fx.userSettingsPath()});
+        QCOMPARE(UserSettings.SelectedObjectPath, QString());
+        QCOMPARE(UserSettings.SelectedTestPath, QString());
+    }
+
     void selectionIsFoundAgainAfterAReload()
     {
         TSelectionFixture fx;

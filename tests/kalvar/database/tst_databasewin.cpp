@@ -269,6 +269,21 @@ private slots:
         QCOMPARE(next->treeViewDB->header()->sortIndicatorOrder(), Qt::AscendingOrder);
     }
 
+    // A sort that can't be saved is shown, and the settings keep what the
+    // file holds.
+    void failedSortSaveIsShown()
+    {
+        const QString file = m_Db->data(QStringLiteral("user_settings.json"));
+        QVERIFY(QDir().mkpath(file));
+        auto win = Open(4);
+        TMessageBoxWatcher watcher;
+        win->treeViewDB->sortByColumn(1, Qt::DescendingOrder);
+        QCOMPARE(watcher.titledTexts(),
+                 QStringList{QStringLiteral("Внимание! | Ошибка при записи файла:\n") + file});
+        QCOMPARE(UserSettings.SortColumnDB, 0);
+        QCOMPARE(UserSettings.SortOrderDB, 0);
+    }
+
     // The current test (else object) is selected and its way opened; a row
     // the operator left elsewhere does not take its place, and the
     // expansion stays.
