@@ -150,7 +150,7 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
         row.Cells.resize(size_t(out.ColumnCount));
         row.Cells[0].Text = caption(c);
         row.Cells[1].Text = ResultValueText(line.K1, 4);
-        row.Cells[2].Text = ResultValueText(line.K2, 4);
+        row.Cells[2].Text = SlopeText(line.K2);
         std::vector<int> codes(size_t(out.ColumnCount), 0);
         // Windings have no deviation columns but are judged all the same.
         if (channels.size() < 2) {
@@ -162,7 +162,8 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
             const double dk1 = CoefficientDeviation(line.K1, out.Lines.MeanK1);
             const double dk2 = CoefficientDeviation(line.K2, out.Lines.MeanK2);
             int code = ReportNotJudged;
-            if (judged && line.Fitted && fitted >= 2) {
+            // A slope printed "-" is not there: nothing to judge.
+            if (judged && line.Fitted && line.K2 != 0.0 && fitted >= 2) {
                 out.Judged = true;
                 // A pass is green on the screen and plain in the report.
                 code = K2WithinLimit(dk2, settings.DK2) ? ReportPass : ReportFail;
@@ -177,7 +178,8 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
             }
             if (!windings) {
                 row.Cells[3].Text = ResultValueText(dk1, 2);
-                row.Cells[4].Text = ResultValueText(dk2, 2);
+                row.Cells[4].Text = line.K2 != 0.0 ? NumberLocale.toString(dk2, 'f', K2DeviationDecimals)
+                                                   : QStringLiteral("-");
                 row.Cells[4].Code = code;
                 codes[4] = code == ReportFail ? ReportFail : ReportNotJudged;
             }
@@ -198,8 +200,12 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
                                           "пороговое значение величины K2 для вводов фаз между собой ≤ %1% (!)")
                                .arg(ReportNumber(settings.DK2)));
 
+    const bool anyPoint = std::any_of(channels.begin(), channels.end(), [&](unsigned c) {
+        return in.Results->Channel[c][TMeasurementResultsStruct::RecFrequency].ValArr[0] != 0.0;
+    });
     const TNotJudged why = !in.HasResults ? TNotJudged::NoResults
                            : channels.empty() ? TNotJudged::NoChannels
+                           : !anyPoint ? TNotJudged::NoResults
                            : channels.size() < 2 ? TNotJudged::SingleChannel
                                                  : TNotJudged::NoLineFit;
     out.Conclusion = ConclusionText(settings.NormIndex != 0, out.Judged, out.Passed, why, out.ConclusionLines);

@@ -8,13 +8,38 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 // ---- Rules -------------------------------------------------------------
 
+int TgDecimals(bool tgPercent)
+{
+    return tgPercent ? TgPercentDecimals : TgFractionDecimals;
+}
+
+double ShownValue(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    // The digits the cell prints, read back; + 0.0 turns -0 into 0.
+    return QString::number(value, 'f', decimals).toDouble() + 0.0;
+}
+
+namespace {
+
+// Δtg in %, as the % cell prints it.
+double TgDeviationPercent(double deltaTg, bool tgPercent)
+{
+    return ShownValue(tgPercent ? deltaTg : deltaTg * 100.0, TgPercentDecimals);
+}
+
+} // namespace
+
 double TgDeviation(double referencePercent, double tg, bool tgPercent)
 {
-    return tgPercent ? tg - referencePercent : tg - referencePercent / 100.0;
+    const double percent = TgDeviationPercent((tgPercent ? tg : tg * 100.0) - referencePercent, true);
+    return tgPercent ? percent : percent / 100.0;
 }
 
 double TgLimitShown(double limitPercent, bool tgPercent)
@@ -24,24 +49,24 @@ double TgLimitShown(double limitPercent, bool tgPercent)
 
 bool TgWithinLimit(double deltaTg, double limitPercent, bool tgPercent)
 {
-    return deltaTg < TgLimitShown(limitPercent, tgPercent);
+    return TgDeviationPercent(deltaTg, tgPercent) < limitPercent;
 }
 
 double CapDeviation(double reference, double capacitance)
 {
     if (reference == 0.0)
         return 0.0;
-    return (capacitance - reference) / reference * 100.0;
+    return ShownValue((capacitance - reference) / reference * 100.0, CapDeviationDecimals);
 }
 
 bool CapWithinLimit(double deltaC, double limitPercent)
 {
-    return std::fabs(deltaC) < limitPercent;
+    return std::fabs(ShownValue(deltaC, CapDeviationDecimals)) < limitPercent;
 }
 
 bool CapWithinMean(double deltaC)
 {
-    return std::fabs(deltaC) < MeanCapLimit;
+    return CapWithinLimit(deltaC, MeanCapLimit);
 }
 
 double CoefficientDeviation(double k, double meanK)
@@ -53,16 +78,27 @@ double CoefficientDeviation(double k, double meanK)
 
 bool K2WithinLimit(double deltaK2, double dk2)
 {
-    return deltaK2 <= dk2;
+    return ShownValue(deltaK2, K2DeviationDecimals) <= dk2;
 }
 
-bool ResistanceWithinLimit(double ohms, double rIsolMOhm)
+QString SlopeText(double k)
 {
-    return ohms > rIsolMOhm * 1e6;
+    if (k == 0.0 || !std::isfinite(k))
+        return ResultValueText(k, 4);
+    const int magnitude = int(std::floor(std::log10(std::fabs(k))));
+    return ResultValueText(k, std::clamp(3 - magnitude, 4, 15));
+}
+
+bool ResistanceWithinLimit(double ohms, double rIsolMOhm, double divisor)
+{
+    if (!(divisor > 0.0))
+        divisor = 1e6;
+    return ShownValue(ohms / divisor, ResistanceDecimals) > rIsolMOhm * 1e6 / divisor;
 }
 
 int AbsorptionBand(double value, double lower, double upper)
 {
+    value = ShownValue(value, AbsorptionDecimals);
     if (std::isnan(value) || value < lower)
         return AbsorptionRed;
     if (value < upper)
@@ -250,7 +286,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
     const TMeasurementResultsStruct& results = *in.Results;
     const bool windings = TDevice::IsWindingTest(settings.TestMode);
     const bool judged = settings.NormIndex != 0 && in.HasResults;
-    const int tgDecimals = in.TgPercent ? 3 : 5;
+    const int tgDecimals = TgDecimals(in.TgPercent);
     const QString tgTitle = TgTitle(in.TgPercent);
     const QString deltaTgTitle = QStringLiteral("Δ") + tgTitle;
 
@@ -329,21 +365,32 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
         return in.Clearing ? 0.0 : results.Channel[c][TMeasurementResultsStruct::RecCurrent].Val;
     };
 
-    // Means over the listed channels.
+    // Means over the listed channels that hold the value: a value printed
+    // "-" is not there.
     std::vector<unsigned> channels;
     for (unsigned c : in.Phases)
         if (c < 3)
             channels.push_back(c);
     double meanTg = 0.0;
     double meanCap = 0.0;
+    int tgCount = 0;
+    int capCount = 0;
+    bool anyValue = false;
     for (unsigned c : channels) {
-        meanTg += shownTg(c);
-        meanCap += capacitance(c);
+        if (shownTg(c) != 0.0) {
+            meanTg += shownTg(c);
+            ++tgCount;
+        }
+        if (capacitance(c) != 0.0) {
+            meanCap += capacitance(c);
+            ++capCount;
+        }
+        anyValue = anyValue || shownTg(c) != 0.0 || capacitance(c) != 0.0;
     }
-    if (!channels.empty()) {
-        meanTg /= double(channels.size());
-        meanCap /= double(channels.size());
-    }
+    if (tgCount > 0)
+        meanTg /= double(tgCount);
+    if (capCount > 0)
+        meanCap /= double(capCount);
 
     auto judge = [&](bool pass) {
         if (!judged)
@@ -377,7 +424,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
             const double limitTg = SettingsTgLimit(settings, side, c);
             const double limitCap = SettingsCapLimit(settings, side, c);
             const QString reportCaption = windings ? QString() : ReportEscape(caption);
-            if (refTg == 0.0) {
+            if (refTg == 0.0 || (in.HasResults && tg == 0.0)) {
                 row.Cells[4].Text = QStringLiteral("-");
             } else {
                 const double deltaTg = in.HasResults ? TgDeviation(refTg, tg, in.TgPercent) : 0.0;
@@ -394,7 +441,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
                                        .arg(reportCaption, limit);
                 }
             }
-            if (refCap == 0.0) {
+            if (refCap == 0.0 || (in.HasResults && cap == 0.0)) {
                 row.Cells[5].Text = QStringLiteral("-");
             } else {
                 const double deltaC = in.HasResults ? CapDeviation(refCap, cap) : 0.0;
@@ -419,13 +466,20 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
         // Against the mean of the phases (bushings): the tg deviation is
         // shown signed and not judged, the capacitance within 1 %.
         if (!windings) {
-            if (channels.size() < 2) {
+            const bool hasTg = !in.HasResults || tg != 0.0;
+            const bool hasCap = !in.HasResults || cap != 0.0;
+            if (channels.size() < 2 || tgCount < 2 || !hasTg) {
                 row.Cells[6].Text = QStringLiteral("-");
+            } else {
+                const double deltaTg = in.HasResults ? TgDeviation(meanTg * (in.TgPercent ? 1.0 : 100.0), tg,
+                                                                   in.TgPercent)
+                                                     : 0.0;
+                row.Cells[6].Text = ResultSignedText(deltaTg, tgDecimals, in.HasResults);
+            }
+            if (channels.size() < 2 || capCount < 2 || !hasCap) {
                 row.Cells[7].Text = QStringLiteral("-");
             } else {
-                const double deltaTg = in.HasResults ? tg - meanTg : 0.0;
                 const double deltaC = in.HasResults ? CapDeviation(meanCap, cap) : 0.0;
-                row.Cells[6].Text = ResultSignedText(deltaTg, tgDecimals, in.HasResults);
                 row.Cells[7].Text = ResultSignedText(deltaC, 2, in.HasResults);
                 row.Cells[7].Code = judge(CapWithinMean(deltaC));
             }
@@ -458,6 +512,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
     // columns do not.
     const TNotJudged why = !in.HasResults ? TNotJudged::NoResults
                            : channels.empty() ? TNotJudged::NoChannels
+                           : !anyValue ? TNotJudged::NoResults
                            : windings ? TNotJudged::NoWindingReference
                                       : TNotJudged::NoReference;
     out.Conclusion = ConclusionText(

@@ -21,32 +21,56 @@ class TObjectParams;
 
 // ---- Rules -------------------------------------------------------------
 
-// Δtg in the unit shown: tg and the result are in % when tgPercent is set,
-// fractions otherwise; the reference is always a percentage.
+// Every value is judged as its cell prints it: rounded to the cell's
+// decimals first, then compared with its limit.
+
+// Decimals of the judged cells.
+constexpr int TgPercentDecimals = 3;      // tg δ and Δtg in %
+constexpr int TgFractionDecimals = 5;     // the same digits as a fraction
+constexpr int CapDeviationDecimals = 2;   // δC, %
+constexpr int K2DeviationDecimals = 2;    // ΔK2, %
+constexpr int ResistanceDecimals = 3;     // R15, R60, R600 in the unit shown
+constexpr int AbsorptionDecimals = 2;     // DAR, PI
+int TgDecimals(bool tgPercent);
+
+// The value a cell with that many decimals prints (a NaN or an infinity
+// as it is; never a negative zero).
+double ShownValue(double value, int decimals);
+
+// Δtg in the unit shown, as printed: tg and the result are in % when
+// tgPercent is set, fractions otherwise; the reference is always a
+// percentage. Both units round the deviation in % to 3 decimals, so the
+// fraction prints the same digits and both units judge alike.
 double TgDeviation(double referencePercent, double tg, bool tgPercent);
 // The Δtg limit (a percentage) in the unit shown.
 double TgLimitShown(double limitPercent, bool tgPercent);
 // Δtg against the nameplate passes below the limit (signed: a tg below the
-// reference always passes).
+// reference always passes); judged in % at 3 decimals in both units.
 bool TgWithinLimit(double deltaTg, double limitPercent, bool tgPercent);
-// δC in % of the reference; 0 when the reference is 0.
+// δC in % of the reference, as printed (2 decimals); 0 when the reference
+// is 0.
 double CapDeviation(double reference, double capacitance);
-// |δC| below the limit, in %.
+// |δC| as printed below the limit, in %.
 bool CapWithinLimit(double deltaC, double limitPercent);
-// |δC| from the mean of the phases below 1 %.
+// |δC| from the mean of the phases, as printed, below 1 %.
 constexpr double MeanCapLimit = 1.0;
 bool CapWithinMean(double deltaC);
 // |k - mean| / |k| in %, so a falling slope is judged like a rising one;
 // 0 when k is 0.
 double CoefficientDeviation(double k, double meanK);
-// ΔK2 at or below "DK2" passes.
+// ΔK2 as printed at or below "DK2" passes.
 bool K2WithinLimit(double deltaK2, double dk2);
-// A resistance (ohms) passes above "RIsol" (MΩ).
-bool ResistanceWithinLimit(double ohms, double rIsolMOhm);
+// Text of a line slope: 4 significant digits, at least 4 decimals; "-"
+// for 0.
+QString SlopeText(double k);
+// A resistance (ohms) as printed in the unit of divisor ohms passes above
+// "RIsol" (MΩ).
+bool ResistanceWithinLimit(double ohms, double rIsolMOhm, double divisor);
 
 // DAR/PI bands: below the lower threshold 0 (red, pre-failure), below the
 // upper one 1 (yellow, fair), else 2 (green, good); a value equal to a
-// threshold belongs to the higher band. A NaN is red.
+// threshold belongs to the higher band. The value is taken as printed
+// (2 decimals). A NaN is red.
 enum TAbsorptionBand : int { AbsorptionRed = 0, AbsorptionYellow = 1, AbsorptionGreen = 2 };
 int AbsorptionBand(double value, double lower, double upper);
 // Report code of a band: red 3, yellow 2, green 1.

@@ -46,10 +46,3 @@ TFrequencyLines FitFrequencyLines(const std::vector<TSweepChannel>& channels,
     }
     return result;
 }
-
-TDeviationJudgement JudgeSlopeDeviation(double deviation, double limit, int normIndex)
-{
-    if (normIndex == 0)
-        return TDeviationJudgement::NotJudged;
-    return deviation <= limit ? TDeviationJudgement::Pass : TDeviationJudgement::Fail;
-}

@@ -32,9 +32,6 @@ struct TFrequencyLines
     double MeanK2 = 0.0;
 };
 
-// How a coefficient deviation compares with its limit.
-enum class TDeviationJudgement { NotJudged, Pass, Fail };
-
 // Index of the sweep's last point: the point before the first zero
 // frequency (0 when the first one is 0), the last entry when none is 0.
 int SweepLastPoint(const TSweepArray& frequency);
@@ -48,6 +45,3 @@ TSweepLine LineThroughPoints(double f0, double tg0, double fk, double tgk);
 // and the means over the channels (0 without channels).
 TFrequencyLines FitFrequencyLines(const std::vector<TSweepChannel>& channels,
                                   const std::function<double(double)>& reduce = {});
-
-// normIndex 0: not judged; else a deviation up to the limit (in %) passes.
-TDeviationJudgement JudgeSlopeDeviation(double deviation, double limit, int normIndex);

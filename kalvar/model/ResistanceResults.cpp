@@ -203,8 +203,11 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
         static const char* const names[3] = {"R15", "R60", "R600"};
         for (int i = 0; i < (longRun ? 3 : 2); ++i) {
             TResultCell& cell = row.Cells[size_t(i) + 1];
-            cell.Text = ResultValueText(ohms[i] / out.Divisor, 3);
-            cell.Code = judge(ResistanceWithinLimit(ohms[i], limitMOhm));
+            cell.Text = ResultValueText(ohms[i] / out.Divisor, ResistanceDecimals);
+            // A value printed "-" is not there: nothing to judge.
+            if (ohms[i] == 0.0)
+                continue;
+            cell.Code = judge(ResistanceWithinLimit(ohms[i], limitMOhm, out.Divisor));
             out.Judged = out.Judged || judged;
             if (cell.Code == ReportFail)
                 failed << QLatin1String(names[i]);
@@ -222,8 +225,15 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
                 cell.Text = ResultValueText(value, 2);
                 return;
             }
+            if (in.HasResults && value == 0.0) {
+                // Not there (a stored measurement without values): no gauge.
+                cell.Text = QStringLiteral("-");
+                return;
+            }
+            // The gauge shows the value as printed, so its band is the cell's.
+            value = ShownValue(value, AbsorptionDecimals);
             out.Gauges.push_back({int(r), column, isPI, value, thresholds[0], thresholds[1]});
-            cell.Text = NumberLocale.toString(value, 'f', 2);
+            cell.Text = NumberLocale.toString(value, 'f', AbsorptionDecimals);
             if (!in.HasResults)
                 return;
             cell.Code = AbsorptionReportCode(value, thresholds[0], thresholds[1]);
@@ -276,7 +286,8 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
     }
 
     // Conclusion.
-    const TNotJudged why = !in.HasResults ? TNotJudged::NoResults : TNotJudged::NoChannels;
+    // With channels listed, nothing is judged only when no value is there.
+    const TNotJudged why = !in.HasResults || !channels.empty() ? TNotJudged::NoResults : TNotJudged::NoChannels;
     out.Conclusion = ConclusionText(normed, out.Judged, out.Passed, why, out.ConclusionLines);
     AddReportConclusion(report.Text, QStringLiteral("6. Заключение"), out.Conclusion);
 }

@@ -232,39 +232,6 @@ void TResultWin_Measurement::SetCellText(int row, int column, const QString& tex
         item->setText(text);
 }
 
-void TResultWin_Measurement::SetCellValue(int row, int column, int decimals, double value)
-{
-    SetCellText(row, column, ResultValueText(ClearingResults ? 0.0 : value, decimals));
-}
-
-void TResultWin_Measurement::SetCellSigned(int row, int column, int decimals, double value)
-{
-    SetCellText(row, column, ResultSignedText(value, decimals, HoldsResults()));
-}
-
-void TResultWin_Measurement::SetCellDash(int row, int column)
-{
-    SetCellText(row, column, QStringLiteral("-"));
-}
-
-void TResultWin_Measurement::SetCellColor(int row, int column, Qt::GlobalColor color)
-{
-    if (QStandardItem* item = ResultModel->item(row, column))
-        item->setForeground(QBrush(color));
-}
-
-bool TResultWin_Measurement::MarkNormCell(bool pass, int row, int column, QList<int>& codes)
-{
-    if (Settings.NormIndex == 0 || !HoldsResults()) {
-        codes << ReportNotJudged;
-        return false;
-    }
-    const int code = pass ? ReportPass : ReportFail;
-    SetCellCode(row, column, code);
-    codes << code;
-    return !pass;
-}
-
 void TResultWin_Measurement::SetCellCode(int row, int column, int code)
 {
     // A judgement sets a colour and never clears one.

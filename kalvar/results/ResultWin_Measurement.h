@@ -67,12 +67,9 @@ public:
     void ShowTempAdjEditor(bool addNew);
     void RefreshIfFinished();
 
-    // Cell writers of the result table; cells that do not exist are skipped.
-    void SetCellValue(int row, int column, int decimals, double value);
-    void SetCellSigned(int row, int column, int decimals, double value);
-    void SetCellDash(int row, int column);
+    // Cell writers of the result table (texts and colours built by the
+    // model's judging); cells that do not exist are skipped.
     void SetCellText(int row, int column, const QString& text);
-    void SetCellColor(int row, int column, Qt::GlobalColor color);
     // Colour of a report colour code (1 dark green, 3 red; others none).
     void SetCellCode(int row, int column, int code);
     QString ChannelCaption(const TObjectLevel* object, const TMeasurementSettingsStruct& settings,
@@ -80,9 +77,6 @@ public:
     void AddResultRows(const std::vector<unsigned>& phases, int count);
     void AddSeriesHeaderRow(int count);
     void SetSeriesCell(int row, int column, int decimals, double value);
-    // Judges a cell: code 0 when "NormIndex" is 0 or there are no results,
-    // else dark green 1 or red 3; true when the value failed.
-    bool MarkNormCell(bool pass, int row, int column, QList<int>& codes);
     // A DAR (isPI false) or PI gauge as the cell's widget.
     void SetGaugeCell(int row, int column, bool isPI, double value);
     // Lines through the first and last sweep point of each listed channel

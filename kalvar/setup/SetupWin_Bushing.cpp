@@ -323,9 +323,11 @@ void TSetupWin_Bushing::SetParams(TDBLevel* object, TMeasurementSettingsStruct* 
         box_Voltage->setValue(s.TestV);
     FillAverage(s.MeasTime);
 
-    // A test without limits starts from the defaults; the passport's
+    // A test without limits and a new test start from the panel's own
+    // limits (the record's defaults are nobody's choice); the passport's
     // nameplate values are no limits.
-    const bool noLimits = s.BaseTgH[0] == 0.0;
+    const bool noLimits = s.BaseTgH[0] == 0.0 || (IsNewTest && !LimitsFilled);
+    LimitsFilled = true;
     for (int i = 0; i < 3; ++i) {
         auto* brandH = new QTableWidgetItem(passport ? passport->InputBrandsH[i] : QString());
         auto* brandM = new QTableWidgetItem(passport ? passport->InputBrandsM[i] : QString());

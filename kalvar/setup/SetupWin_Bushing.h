@@ -19,6 +19,9 @@ public:
     bool GetParams(TMeasurementSettingsStruct* settings, QString* name, QString* comment) override;
 
     bool SchemeIsMain = false;
+    // The norm editors were filled once: a new test takes the panel's own
+    // limits only on its first fill, a copy from the archive keeps its own.
+    bool LimitsFilled = false;
 
     QString NameSuffix() const override;
     void UpdateScheme() override;

@@ -492,9 +492,11 @@ void TSetupWin_Transformer::SetParams(TDBLevel* object, TMeasurementSettingsStru
         box_Voltage->setValue(s.TestV);
     FillAverage(s.MeasTime);
 
-    // A test without limits starts from the defaults; the passport's
+    // A test without limits and a new test start from the panel's own
+    // limits (the record's defaults are nobody's choice); the passport's
     // nameplate values are no limits.
-    const bool noLimits = s.BaseTgH[0] == 0.0;
+    const bool noLimits = s.BaseTgH[0] == 0.0 || (IsNewTest && !LimitsFilled);
+    LimitsFilled = true;
     SetCellSpinValue(tableWidget_Norm, 0, 1, noLimits ? DefaultTgLimit : s.BaseTgH[0]);
     SetCellSpinValue(tableWidget_Norm, 0, 2, noLimits ? DefaultCapLimit : s.BaseCapH[0]);
     FillNorms(s);

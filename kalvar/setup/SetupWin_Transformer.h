@@ -24,6 +24,9 @@ public:
     int Isol = 0;
     int Windings = 3;
     int IsAutotransformer = 0;
+    // The norm editors were filled once: a new test takes the panel's own
+    // limits only on its first fill, a copy from the archive keeps its own.
+    bool LimitsFilled = false;
 
     QString NameSuffix() const override;
     void UpdateScheme() override;

@@ -10,6 +10,7 @@
 #include "ReportText.h"
 #include "Judging.h"
 
+#include "JudgingBoundaries.h"
 #include "ResultRows.h"
 
 #include <QtTest>
@@ -114,8 +115,8 @@ private slots:
         QVERIFY(K2WithinLimit(30, 30));
         QVERIFY(K2WithinLimit(-150, 30));
 
-        QVERIFY(!ResistanceWithinLimit(3000e6, 3000));
-        QVERIFY(ResistanceWithinLimit(3000.001e6, 3000));
+        QVERIFY(!ResistanceWithinLimit(3000e6, 3000, 1e6));
+        QVERIFY(ResistanceWithinLimit(3000.001e6, 3000, 1e6));
     }
 
     void absorptionBands_data()
@@ -385,6 +386,131 @@ private slots:
         QCOMPARE(c.codes(1)[4], 3);
         QCOMPARE(c.texts(1)[5], QStringLiteral("-"));
         QCOMPARE(c.codes(1)[5], 0);
+    }
+
+    // Each deviation is judged as printed, with the same verdict in both tg
+    // units: the code of a cell never contradicts its number.
+    void printedBoundaries_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("percent");
+        const QList<judgingtest::TBoundary> cases = judgingtest::Boundaries();
+        for (int i = 0; i < cases.size(); ++i) {
+            QTest::addRow("%s, %%", cases[i].Name) << i << true;
+            QTest::addRow("%s, fraction", cases[i].Name) << i << false;
+        }
+    }
+    void printedBoundaries()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, percent);
+        const judgingtest::TBoundary b = judgingtest::Boundaries().at(index);
+        TCase c;
+        c.in.TgPercent = percent;
+        c.in.Passport.Tg = {b.RefTg, b.RefTg, b.RefTg};
+        c.in.Passport.Cap = {b.RefCap, b.RefCap, b.RefCap};
+        c.settings.BaseTgH = {b.LimitTg, b.LimitTg, b.LimitTg};
+        c.settings.BaseCapH = {b.LimitCap, b.LimitCap, b.LimitCap};
+        c.in.Phases = {0};
+        Fill(*c.results, {{0, {b.Tg, b.Cap, 1}}});
+        c.build();
+        QCOMPARE(c.texts(0)[4], percent ? b.TgPercent : b.TgFraction);
+        QCOMPARE(c.codes(0)[4], b.TgCode);
+        QCOMPARE(c.texts(0)[5], b.CapText);
+        QCOMPARE(c.codes(0)[5], b.CapCode);
+        QCOMPARE(c.out.Passed, b.TgCode == 1 && b.CapCode == 1);
+        QCOMPARE(c.out.Conclusion.contains(QStringLiteral("превышение tg δ")), b.TgCode == 3);
+        QCOMPARE(c.out.Conclusion.contains(QStringLiteral("превышение C1")), b.CapCode == 3);
+    }
+
+    // The rules alone, at the printed precision.
+    void rulesJudgeAsPrinted()
+    {
+        QCOMPARE(ShownValue(4.996, 2), 5.0);
+        QCOMPARE(ShownValue(-0.0004, 3), 0.0);
+        QVERIFY(!std::signbit(ShownValue(-0.0004, 3)));
+        QVERIFY(std::isnan(ShownValue(std::numeric_limits<double>::quiet_NaN(), 2)));
+        // 0.5 - 0.4 in % and 0.005 - 0.004 as a fraction: the same number.
+        QCOMPARE(TgDeviation(0.40, 0.5, true), 0.1);
+        QCOMPARE(TgDeviation(0.40, 0.005, false), 0.001);
+        QVERIFY(!TgWithinLimit(0.09999999999999998, 0.1, true));
+        QVERIFY(!TgWithinLimit(0.0009999, 0.1, false));
+        QVERIFY(TgWithinLimit(0.0009949, 0.1, false));
+        QVERIFY(!CapWithinLimit(4.996, 5.0));
+        QVERIFY(CapWithinLimit(4.994, 5.0));
+        QVERIFY(!CapWithinMean(-0.996));
+        QVERIFY(K2WithinLimit(30.004, 30.0));
+        QVERIFY(!K2WithinLimit(30.006, 30.0));
+        // 3000.4 MΩ prints 3.000 ГОм, equal to the norm of 3000 MΩ.
+        QVERIFY(!ResistanceWithinLimit(3000.4e6, 3000, 1e9));
+        QVERIFY(ResistanceWithinLimit(3000.6e6, 3000, 1e9));
+        QVERIFY(ResistanceWithinLimit(3000.4e6, 3000, 1e6));
+        // DAR 1.2996 prints 1.30: the yellow band of the threshold 1.3.
+        QCOMPARE(AbsorptionBand(1.2996, 1.3, 1.6), int(AbsorptionYellow));
+        QCOMPARE(AbsorptionBand(1.5996, 1.3, 1.6), int(AbsorptionGreen));
+        QCOMPARE(AbsorptionBand(1.2949, 1.3, 1.6), int(AbsorptionRed));
+    }
+
+    // A slope shows 4 significant digits, never "0,0000".
+    void slopeText_data()
+    {
+        QTest::addColumn<double>("k");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fraction") << 1.6129e-5 << "0.00001613";
+        QTest::newRow("fraction, falling") << -2e-5 << "-0.00002000";
+        QTest::newRow("%") << 0.0016129 << "0.001613";
+        QTest::newRow("large") << 0.5 << "0.5000";
+        QTest::newRow("above one") << 12.34567 << "12.3457";
+        QTest::newRow("none") << 0.0 << "-";
+    }
+    void slopeText()
+    {
+        QFETCH(double, k);
+        QFETCH(QString, text);
+        QCOMPARE(SlopeText(k), text);
+    }
+
+    // A value printed "-" is not there and is not judged: not a tg of 0
+    // (its deviations stay "-" and out of the means), not a stored
+    // measurement without values (judged as zeros it claimed C1 off by
+    // 100 %).
+    void valuesNotThereAreNotJudged()
+    {
+        for (bool percent : {true, false}) {
+            TCase c;
+            c.in.TgPercent = percent;
+            c.in.Phases = {0, 1, 2};
+            Fill(*c.results, {{0, {0.0, 306, 1}}, {1, {0.0040, 0.0, 1}}, {2, {0.0046, 300, 1}}});
+            c.build();
+            QCOMPARE(c.texts(0)[2], QStringLiteral("-"));
+            QCOMPARE(c.texts(0)[4], QStringLiteral("-"));
+            QCOMPARE(c.codes(0)[4], 0);
+            QCOMPARE(c.texts(0)[6], QStringLiteral("-"));
+            QCOMPARE(c.texts(1)[5], QStringLiteral("-"));
+            QCOMPARE(c.codes(1)[5], 0);
+            QCOMPARE(c.texts(1)[7], QStringLiteral("-"));
+            QCOMPARE(c.codes(1)[7], 0);
+            // The means leave the missing values out: tg of B and C, C of A and C.
+            QCOMPARE(c.texts(1)[6], percent ? QStringLiteral("-0.030") : QStringLiteral("-0.00030"));
+            QCOMPARE(c.texts(2)[6], percent ? QStringLiteral("+0.030") : QStringLiteral("+0.00030"));
+            QCOMPARE(c.texts(0)[7], QStringLiteral("+0.99"));
+            QCOMPARE(c.codes(0)[7], 1);
+            QCOMPARE(c.texts(2)[7], QStringLiteral("-0.99"));
+            QCOMPARE(c.out.Conclusion, Ok);
+
+            // Nothing there at all: the conclusion of a window without results.
+            TCase empty;
+            empty.in.TgPercent = percent;
+            empty.in.Phases = {0, 1, 2};
+            empty.build();
+            for (int r = 0; r < 3; ++r) {
+                QCOMPARE(empty.texts(r).mid(1), QStringList(7, QStringLiteral("-")));
+                QCOMPARE(empty.codes(r), QList<int>(8, 0));
+            }
+            QVERIFY(!empty.out.Judged);
+            QCOMPARE(empty.out.Conclusion, NotJudgedText(TNotJudged::NoResults));
+            QVERIFY(!empty.out.Report.Text.contains(QStringLiteral("превышение")));
+        }
     }
 
     // A window without results: dashes, nothing judged.

@@ -100,28 +100,29 @@ private slots:
             std::vector<TSweepChannel> channels;
             double meanK2;
             std::vector<double> dK2;
-            std::vector<TDeviationJudgement> judged; // limit 30 %
+            std::vector<bool> passes; // limit 30 %
         };
-        using J = TDeviationJudgement;
+        const bool Pass = true;
+        const bool Fail = false;
         const Case cases[] = {
             {"slopes 2e-5 and 4e-5",
              {sweep({{100, 0.002}, {200, 0.004}}), sweep({{100, 0.004}, {200, 0.008}})},
-             3e-5, {50.0, 25.0}, {J::Fail, J::Pass}},
+             3e-5, {50.0, 25.0}, {Fail, Pass}},
             // Relative to |K2|: the falling channel is 150 % away and fails.
             {"slopes -2e-5 and 4e-5",
              {sweep({{100, 0.004}, {200, 0.002}}), sweep({{100, 0.004}, {200, 0.008}})},
-             1e-5, {150.0, 75.0}, {J::Fail, J::Fail}},
+             1e-5, {150.0, 75.0}, {Fail, Fail}},
             {"three equal channels",
              {sweep({{50, 0.001}, {500, 0.010}}), sweep({{50, 0.001}, {500, 0.010}}),
               sweep({{50, 0.001}, {500, 0.010}})},
-             2e-5, {0.0, 0.0, 0.0}, {J::Pass, J::Pass, J::Pass}},
+             2e-5, {0.0, 0.0, 0.0}, {Pass, Pass, Pass}},
             // A flat channel: its deviation is 0, the other one's 50 %.
             {"flat and rising",
              {sweep({{50, 0.003}}), sweep({{100, 0.004}, {200, 0.008}})},
-             2e-5, {0.0, 50.0}, {J::Pass, J::Fail}},
+             2e-5, {0.0, 50.0}, {Pass, Fail}},
             {"unequal slopes",
              {sweep({{100, 0.0026}, {200, 0.0052}}), sweep({{100, 0.0014}, {200, 0.0028}})},
-             2e-5, {100.0 * 0.6 / 2.6, 100.0 * 0.6 / 1.4}, {J::Pass, J::Fail}},
+             2e-5, {100.0 * 0.6 / 2.6, 100.0 * 0.6 / 1.4}, {Pass, Fail}},
         };
         for (const Case& c : cases) {
             const TFrequencyLines fit = FitFrequencyLines(c.channels);
@@ -129,13 +130,13 @@ private slots:
             for (std::size_t i = 0; i < c.channels.size(); ++i) {
                 const double d = CoefficientDeviation(fit.Lines[i].K2, fit.MeanK2);
                 QVERIFY2(std::fabs(d - c.dK2[i]) < 1e-6, qPrintable(QString("%1 #%2: %3").arg(c.name).arg(i).arg(d)));
-                QVERIFY2(JudgeSlopeDeviation(d, 30.0, 1) == c.judged[i], qPrintable(QString("%1 #%2").arg(c.name).arg(i)));
+                QVERIFY2(K2WithinLimit(d, 30.0) == c.passes[i], qPrintable(QString("%1 #%2").arg(c.name).arg(i)));
             }
         }
-        // The limit itself passes; no norms: nothing judged.
-        QCOMPARE(JudgeSlopeDeviation(30.0, 30.0, 2), TDeviationJudgement::Pass);
-        QCOMPARE(JudgeSlopeDeviation(30.0000001, 30.0, 2), TDeviationJudgement::Fail);
-        QCOMPARE(JudgeSlopeDeviation(500.0, 30.0, 0), TDeviationJudgement::NotJudged);
+        // The limit as printed (2 decimals) passes, the next printed value fails.
+        QVERIFY(K2WithinLimit(30.0, 30.0));
+        QVERIFY(K2WithinLimit(30.0049, 30.0));
+        QVERIFY(!K2WithinLimit(30.0051, 30.0));
         // K1 deviation: same rule, against |K1|.
         QCOMPARE(CoefficientDeviation(-0.002, 0.001), 150.0);
         QCOMPARE(CoefficientDeviation(0.0, 0.001), 0.0);

@@ -107,7 +107,7 @@ private slots:
         QVERIFY(qFuzzyCompare(t.out.Lines.Lines[0].K1, 0.004 - 20 * 2e-5));
         // 50 % fails the 30 % limit, 25 % passes (green on the screen,
         // plain in the report).
-        QCOMPARE(t.texts(0), QStringList({"A / ГКТ-110", "0.0036", "0.0000", "5.56", "50.00"}));
+        QCOMPARE(t.texts(0), QStringList({"A / ГКТ-110", "0.0036", "0.00002000", "5.56", "50.00"}));
         QCOMPARE(t.texts(1).at(4), QStringLiteral("25.00"));
         QCOMPARE(t.screenCodes(0), QList<int>({0, 0, 0, 0, ReportFail}));
         QCOMPARE(t.screenCodes(1), QList<int>({0, 0, 0, 0, ReportPass}));
@@ -131,6 +131,53 @@ private slots:
         QCOMPARE(t.texts(1).at(4), QStringLiteral("75.00"));
         QCOMPARE(t.screenCodes(0).at(4), int(ReportFail));
         QCOMPARE(t.screenCodes(1).at(4), int(ReportFail));
+    }
+
+    // ΔK2 is judged as printed, alike in both tg units, and the slopes it
+    // comes from can be read (4 significant digits, not "0,0000").
+    void slopeDeviationAsPrinted_data()
+    {
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<double>("second");
+        QTest::addColumn<QString>("k2");
+        QTest::addColumn<QString>("deviation");
+        QTest::addColumn<int>("code");
+        // Slopes 1e-5 and `second`: ΔK2 of the first is 30.004 or 30.006 %.
+        QTest::newRow("printed at the limit, fraction") << false << 1.60008e-5 << "0.00001000" << "30.00" << 1;
+        QTest::newRow("printed at the limit, %") << true << 1.60008e-5 << "0.001000" << "30.00" << 1;
+        QTest::newRow("printed over, fraction") << false << 1.60012e-5 << "0.00001000" << "30.01" << 3;
+        QTest::newRow("printed over, %") << true << 1.60012e-5 << "0.001000" << "30.01" << 3;
+    }
+    void slopeDeviationAsPrinted()
+    {
+        QFETCH(bool, percent);
+        QFETCH(double, second);
+        QFETCH(QString, k2);
+        QFETCH(QString, deviation);
+        QFETCH(int, code);
+        TCase t;
+        t.in.TgPercent = percent;
+        t.slope(0, 1e-5);
+        t.slope(1, second);
+        t.build({0, 1});
+        QCOMPARE(t.texts(0).at(2), k2);
+        QCOMPARE(t.texts(0).at(4), deviation);
+        QCOMPARE(t.screenCodes(0).at(4), code);
+        QCOMPARE(t.out.Passed, code == int(ReportPass));
+        QCOMPARE(t.out.Conclusion, code == int(ReportPass) ? Ok : LineA);
+    }
+
+    // A stored sweep without points (saved before a run, or refused by the
+    // reader) says what the window without results said.
+    void storedSweepWithoutPoints()
+    {
+        TCase t;
+        t.build({0, 1, 2});
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(t.texts(r).mid(1), QStringList({"-", "-", "-", "-"}));
+            QCOMPARE(t.screenCodes(r), QList<int>({0, 0, 0, 0, 0}));
+        }
+        QCOMPARE(t.out.Conclusion, NotJudgedText(TNotJudged::NoResults));
     }
 
     // Nothing compared, nothing claimed: the conclusion says why.
@@ -224,7 +271,7 @@ private slots:
         t.slope(1, 4e-5);
         t.build({0, 1});
         QCOMPARE(t.out.ColumnCount, 3);
-        QCOMPARE(t.texts(0), QStringList({"ВН-Бак", "0.0036", "0.0000"}));
+        QCOMPARE(t.texts(0), QStringList({"ВН-Бак", "0.0036", "0.00002000"}));
         QCOMPARE(t.out.Conclusion, QStringLiteral("Обнаружено превышение величины K2 от установленной нормы<BR>"));
         QVERIFY(!t.out.Report.Text.contains(QStringLiteral("ΔK2")));
     }

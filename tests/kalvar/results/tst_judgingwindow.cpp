@@ -1,9 +1,11 @@
 #include "ResultWinRig.h"
 
 #include "Judging.h"
+#include "JudgingBoundaries.h"
 #include "ObjectLevel.h"
 #include "ReportText.h"
 #include "results/ResultWin_Measurement.h"
+#include "GridTable/GridTableView.h"
 
 #include <QStandardItemModel>
 #include <QtTest>
@@ -13,6 +15,17 @@ namespace {
 using Rec = TMeasurementResultsStruct;
 
 const QString Ok = QStringLiteral("Полученные значения не превышают установленных норм.");
+
+// The paragraph after the conclusion heading of the last report built.
+QString Conclusion(const QString& heading)
+{
+    const QString start = QStringLiteral("<p><b>") + heading + QStringLiteral("</b></p><p>&nbsp;</p><p>");
+    const int at = ReportText.lastIndexOf(start);
+    if (at < 0)
+        return QStringLiteral("<no conclusion>");
+    const int from = at + start.size();
+    return ReportText.mid(from, ReportText.indexOf(QStringLiteral("</p>"), from) - from);
+}
 
 } // namespace
 
@@ -76,6 +89,99 @@ private slots:
         // The limits of the test stay in the report.
         QVERIFY(ReportText.contains(QStringLiteral("4. Установленные нормы")));
         QVERIFY(ReportText.contains(QStringLiteral("<td><p>0.100</p></td><td><p>5</p></td>")));
+    }
+
+    // The hand-worked boundaries on the screen and in the report, with tg
+    // in % and as a fraction: the colour of a cell follows its number.
+    void printedBoundaries()
+    {
+        resulttest::TResultWinRig rig;
+        rig.open();
+        TResultWin_Measurement* w = rig.window;
+        QVERIFY(w->Object);
+        for (const judgingtest::TBoundary& b : judgingtest::Boundaries()) {
+            for (bool percent : {true, false}) {
+                const QString name = QStringLiteral("%1, %2").arg(QString::fromUtf8(b.Name),
+                                                                  percent ? "%" : "fraction");
+                UserSettings.ShowTgPercent = percent;
+                w->Object->BaseTgH = {b.RefTg, b.RefTg, b.RefTg};
+                w->Object->BaseCapH = {b.RefCap, b.RefCap, b.RefCap};
+                w->Settings.BaseTgH = {b.LimitTg, b.LimitTg, b.LimitTg};
+                w->Settings.BaseCapH = {b.LimitCap, b.LimitCap, b.LimitCap};
+                for (unsigned c = 0; c < 3; ++c) {
+                    w->Results.Channel[c][Rec::RecTg].Val = b.Tg;
+                    w->Results.Channel[c][Rec::RecCapacitance].Val = b.Cap;
+                    w->Results.Channel[c][Rec::RecCurrent].Val = 10;
+                }
+                w->HasResults = true;
+                w->BuildReport();
+                const QString tgText = percent ? b.TgPercent : b.TgFraction;
+                const struct { int column; QString text; int code; } cells[] = {{4, tgText, b.TgCode},
+                                                                               {5, b.CapText, b.CapCode}};
+                for (const auto& cell : cells) {
+                    QVERIFY2(rig.cell(0, cell.column) == cell.text, qPrintable(name + ": " + rig.cell(0, cell.column)));
+                    QVERIFY2(w->CellCodes.value(0).value(cell.column) == cell.code, qPrintable(name));
+                    QVERIFY2(w->ResultModel->item(0, cell.column)->foreground().color()
+                                 == ResultCellColor(cell.code),
+                             qPrintable(name));
+                    const QString reported = cell.code == ReportFail
+                                                 ? QStringLiteral("<p style=\"color: red;\">%1 !</p>").arg(cell.text)
+                                                 : QStringLiteral("<p style=\"color: green;\">%1</p>").arg(cell.text);
+                    QVERIFY2(ReportText.contains(reported), qPrintable(name));
+                }
+                const bool passed = b.TgCode == ReportPass && b.CapCode == ReportPass;
+                QVERIFY2((Conclusion(QStringLiteral("5. Заключение")) == Ok) == passed, qPrintable(name));
+            }
+        }
+    }
+
+    // A measurement saved before any run and opened again: the same
+    // conclusion as the window that saved it, nothing judged as zeros.
+    void savedBeforeRunReopened_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("bushings") << int(TDevice::ttFreqFix) << "5. Заключение" << 8;
+        QTest::newRow("R600") << int(TDevice::ttR600) << "6. Заключение" << 6;
+    }
+    void savedBeforeRunReopened()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, heading);
+        QFETCH(int, columns);
+        resulttest::TResultWinRig rig(kind);
+        rig.open();
+        QVERIFY(rig.enabled(TTemplateWin::BTN_OK));
+        rig.window->BuildReport();
+        const QString saving = Conclusion(heading);
+        QCOMPARE(saving, NotJudgedText(TNotJudged::NoResults));
+
+        const int before = rig.test->ChildCount();
+        {
+            resulttest::TConditionsScript script({resulttest::TConditionsScript::Accept()});
+            rig.frame->toolButton_Ok->click();
+            QCOMPARE(script.shows, 1);
+        }
+        QCOMPARE(rig.test->ChildCount(), before + 1);
+        auto* stored = dynamic_cast<TMeasurementLevel*>(rig.test->ChildAt(before));
+        QVERIFY(stored);
+
+        rig.open(stored);
+        TResultWin_Measurement* w = rig.window;
+        QVERIFY(w->IsArchive);
+        w->BuildReport();
+        QCOMPARE(Conclusion(heading), saving);
+        QVERIFY(!ReportText.contains(QStringLiteral("превышение")));
+        QVERIFY(!ReportText.contains(QStringLiteral("Снижение")));
+        QCOMPARE(w->ResultModel->rowCount(), 3);
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(w->CellCodes.value(r), QList<int>(columns, 0));
+            for (int column = 1; column < columns; ++column) {
+                QCOMPARE(rig.cell(r, column), QStringLiteral("-"));
+                QVERIFY(w->ResultTable->indexWidget(w->ResultModel->index(r, column)) == nullptr);
+            }
+        }
     }
 
 };

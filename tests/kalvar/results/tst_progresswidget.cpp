@@ -35,7 +35,9 @@ private slots:
         QTest::newRow("red, below threshold") << 1.2 << 1.3 << 1.6 << 27 << "red";
         QTest::newRow("at red threshold is yellow") << 1.3 << 1.3 << 1.6 << 48 << "yellow";
         QTest::newRow("yellow middle") << 1.45 << 1.3 << 1.6 << 54 << "yellow";
-        QTest::newRow("just below yellow") << 1.599 << 1.3 << 1.6 << 59 << "yellow";
+        QTest::newRow("just below yellow") << 1.594 << 1.3 << 1.6 << 59 << "yellow";
+        // 1.599 shows as 1.60: the band of the number shown.
+        QTest::newRow("shown at yellow threshold is green") << 1.599 << 1.3 << 1.6 << 94 << "green";
         QTest::newRow("at yellow threshold is green") << 1.6 << 1.3 << 1.6 << 94 << "green";
         QTest::newRow("green") << 1.7 << 1.3 << 1.6 << 94 << "green";
         QTest::newRow("far green") << 1e300 << 1.3 << 1.6 << 94 << "green";

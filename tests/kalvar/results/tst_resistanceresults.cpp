@@ -178,6 +178,16 @@ private slots:
         QTest::newRow("everything wrong, lines in order")
             << r600 << 1e9 << 2e9 << 4e9 << 1.2 << 1.4 << QList<int> {0, 3, 3, 1, 3, 3}
             << ChannelA(Low("R15, R60") + DarRed + PiRed);
+        // Judged as printed: 3.0004 ГОм prints 3.000, the norm of 3000 MΩ;
+        // DAR 1.2996 prints 1.30, PI 1.9996 prints 2.00.
+        QTest::newRow("R60 printed at the norm fails")
+            << r600 << 4e9 << 3.0004e9 << 14e9 << 1.7 << 2.3 << QList<int> {0, 1, 3, 1, 1, 1} << ChannelA(Low("R60"));
+        QTest::newRow("R60 printed above the norm")
+            << r600 << 4e9 << 3.0006e9 << 14e9 << 1.7 << 2.3 << QList<int> {0, 1, 1, 1, 1, 1} << Ok;
+        QTest::newRow("DAR printed at the lower threshold") << r600 << 4e9 << 6e9 << 14e9 << 1.2996 << 2.3
+                                                            << QList<int> {0, 1, 1, 1, 2, 1} << ChannelA(DarYellow);
+        QTest::newRow("PI printed at the upper threshold")
+            << r600 << 4e9 << 6e9 << 14e9 << 1.7 << 1.9996 << QList<int> {0, 1, 1, 1, 1, 1} << Ok;
         // R60 kinds: no R600 and no PI, whatever the board sends.
         QTest::newRow("R60 kind ignores R600 and PI")
             << int(TDevice::ttR60) << 4e9 << 6e9 << 1e6 << 1.45 << 0.1 << QList<int> {0, 1, 1, 2}
@@ -204,7 +214,7 @@ private slots:
         const bool longRun = kind == TDevice::ttR600;
         QCOMPARE(int(t.out.Gauges.size()), longRun ? 2 : 1);
         QCOMPARE(t.out.Gauges[0].Column, longRun ? 4 : 3);
-        QCOMPARE(t.out.Gauges[0].Value, dar);
+        QCOMPARE(t.out.Gauges[0].Value, ShownValue(dar, 2));
         QCOMPARE(t.texts(0).at(t.out.Gauges[0].Column), NumberLocale.toString(dar, 'f', 2));
         if (longRun) {
             QCOMPARE(t.out.Gauges[1].Column, 5);
@@ -270,6 +280,29 @@ private slots:
                 QCOMPARE(t.out.Gauges[0].Value, 0.0);
             }
         }
+    }
+
+    // A value printed "-" is not there: a stored measurement without values
+    // (saved before a run) is not judged as zeros, and one missing R600 is
+    // not a low resistance.
+    void valuesNotThereAreNotJudged()
+    {
+        TCase empty;
+        empty.build();
+        QCOMPARE(empty.texts(0).mid(1), QStringList(5, QStringLiteral("-")));
+        QCOMPARE(empty.codes(0), (QList<int> {0, 0, 0, 0, 0, 0}));
+        QVERIFY(empty.out.Gauges.empty());
+        QVERIFY(!empty.out.Judged);
+        QCOMPARE(empty.out.Conclusion, NotJudgedText(TNotJudged::NoResults));
+        QVERIFY(!empty.out.Report.Text.contains(QStringLiteral("Снижение")));
+        QVERIFY(!empty.out.Report.Text.contains(QStringLiteral("зоне")));
+
+        TCase noR600;
+        SetChannel(*noR600.results, 0, {4e9, 6e9, 0.0, 1.7, 2.3});
+        noR600.build();
+        QCOMPARE(noR600.texts(0).at(3), QStringLiteral("-"));
+        QCOMPARE(noR600.codes(0), (QList<int> {0, 1, 1, 0, 1, 1}));
+        QCOMPARE(noR600.out.Conclusion, Ok);
     }
 
     // The conclusion of each state of the window: within the norms only

@@ -247,6 +247,37 @@ private Q_SLOTS:
         QCOMPARE(g.Win->tableWidget_Norm->item(2, 2)->text(), QStringLiteral("БМТ"));
     }
 
+    // A new test starts from the panel's own limits, not from the fresh
+    // record's (Δtg 0.1, δC 300 clamped to 100); a stored test and a copy
+    // from the archive keep theirs.
+    void newTestStartsFromThePanelsLimits()
+    {
+        TSetupFixture<TSetupWin_Bushing> f;
+        f.setTest(30);
+        for (int row = 0; row < 6; ++row) {
+            QCOMPARE(TSetupWinCommon::CellSpinValue(f.Win->tableWidget_Norm, row, 3), 0.7);
+            QCOMPARE(TSetupWinCommon::CellSpinValue(f.Win->tableWidget_Norm, row, 4), 5.0);
+        }
+        const TMeasurementSettingsStruct r = f.read();
+        QCOMPARE(r.BaseTgH, (std::array<double, 3> {0.7, 0.7, 0.7}));
+        QCOMPARE(r.BaseCapH, (std::array<double, 3> {5, 5, 5}));
+        QCOMPARE(r.BaseTgM, (std::array<double, 3> {0.7, 0.7, 0.7}));
+        QCOMPARE(r.BaseCapM, (std::array<double, 3> {5, 5, 5}));
+
+        TMeasurementSettingsStruct copy;
+        copy.TestMode = 30;
+        copy.BaseTgH = {0.2, 0.3, 0.4};
+        copy.BaseCapH = {2, 3, 4};
+        f.Win->SetParams(&f.Object, &copy);
+        QCOMPARE(TSetupWinCommon::CellSpinValue(f.Win->tableWidget_Norm, 1, 3), 0.3);
+        QCOMPARE(TSetupWinCommon::CellSpinValue(f.Win->tableWidget_Norm, 2, 4), 4.0);
+
+        TSetupFixture<TSetupWin_Bushing> stored;
+        stored.setTest(30, QStringLiteral("Вводы"));
+        QCOMPARE(TSetupWinCommon::CellSpinValue(stored.Win->tableWidget_Norm, 0, 3), 0.1);
+        QCOMPARE(stored.read().BaseTgH[0], 0.1);
+    }
+
     // SetParams works on its own copy: the caller's record stays as given.
     void setParamsKeepsTheCallersRecord()
     {

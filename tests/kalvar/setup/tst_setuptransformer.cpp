@@ -352,6 +352,11 @@ private Q_SLOTS:
         QCOMPARE(r.Scheme, 18);
         QCOMPARE(r.Phase[0], true);
         QCOMPARE(f.Win->tableWidget_Norm->horizontalHeaderItem(2)->text(), QStringLiteral("δC, %"));
+        // The panel's own limits, not the fresh record's 0.1 and 300.
+        QCOMPARE(TSetupWinCommon::CellSpinValue(f.Win->tableWidget_Norm, 0, 1), 0.7);
+        QCOMPARE(TSetupWinCommon::CellSpinValue(f.Win->tableWidget_Norm, 0, 2), 5.0);
+        QCOMPARE(r.BaseTgH[0], 0.7);
+        QCOMPARE(r.BaseCapH[0], 5.0);
     }
 };
 
