@@ -177,7 +177,7 @@ private Q_SLOTS:
 
         e.Win->listWidget->setCurrentRow(0);
         QCOMPARE(AdjSettings.Adjs.last().Temps.size(), 2);
-        QCOMPARE(AdjSettings.Adjs.last().Temps.at(0).Temp, 30.0); // row order until written
+        QCOMPARE(AdjSettings.Adjs.last().Temps.at(0).Temp, 10.0); // stored in order
         e.Win->listWidget->setCurrentRow(2);
         QCOMPARE(e.Win->tableWidget->rowCount(), 2);
         e.Frame->toolButton_Ok->click();
