@@ -257,14 +257,13 @@ void TSetupWin_Temp::SortShownTable()
     if (!current)
         return;
     const int column = tableWidget->currentColumn();
-    const QTableWidgetItem* edited = tableWidget->currentItem();
-    const double temp = edited && tableWidget->item(edited->row(), 0)
-                            ? tableWidget->item(edited->row(), 0)->data(Qt::EditRole).toString().toDouble()
-                            : 0.0;
+    const QTableWidgetItem* edited = tableWidget->item(tableWidget->currentRow(), 0);
+    const bool keepCurrent = edited != nullptr;
+    const double temp = edited ? edited->data(Qt::EditRole).toString().toDouble() : 0.0;
     StoreTable(current->text());
     LoadTable(current->text());
     // The edited row stays current where it now stands.
-    if (edited) {
+    if (keepCurrent) {
         for (int row = 0; row < tableWidget->rowCount(); ++row) {
             if (tableWidget->item(row, 0)->data(Qt::EditRole).toDouble() == temp) {
                 tableWidget->setCurrentCell(row, column);
