@@ -3,6 +3,7 @@
 #include "Constants.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
+#include "NumberSpinBox.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -17,7 +18,7 @@ DoubleSpinBoxDelegate::DoubleSpinBoxDelegate(QObject* parent, double minimum, do
 QWidget* DoubleSpinBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                              const QModelIndex&) const
 {
-    auto* editor = new QDoubleSpinBox(parent);
+    auto* editor = new TNumberSpinBox(parent);
     editor->setFrame(false);
     editor->setMinimum(m_minimum);
     editor->setMaximum(m_maximum);
@@ -30,9 +31,17 @@ QWidget* DoubleSpinBoxDelegate::createEditor(QWidget* parent, const QStyleOption
 
 void DoubleSpinBoxDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* spinBox = qobject_cast<QDoubleSpinBox*>(editor))
-        spinBox->setValue(index.data(Qt::EditRole).toDouble());
-    else
+    if (auto* spinBox = qobject_cast<QDoubleSpinBox*>(editor)) {
+        const QVariant data = index.data(Qt::EditRole);
+        if (data.typeId() == QMetaType::QString) {
+            // A cell holding text: either decimal separator counts.
+            QString text = data.toString().trimmed();
+            text.replace(QLatin1Char(','), QLatin1Char('.'));
+            spinBox->setValue(QLocale::c().toDouble(text));
+        } else {
+            spinBox->setValue(data.toDouble());
+        }
+    } else
         QStyledItemDelegate::setEditorData(editor, index);
 }
 

@@ -2,6 +2,7 @@
 
 #include "MessageBoxes.h"
 #include "Settings.h"
+#include "NumberSpinBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -42,7 +43,7 @@ T* MakeButton(QWidget* parent, const char* name, const QString& text)
 QDoubleSpinBox* MakeSpinBox(QWidget* parent, const char* name, int decimals, double minimum, double maximum,
                             int width)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new TNumberSpinBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);

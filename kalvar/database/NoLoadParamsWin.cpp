@@ -1,6 +1,7 @@
 #include "NoLoadParamsWin.h"
 
 #include "SubEditorFrame.h"
+#include "NumberSpinBox.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -93,7 +94,7 @@ public:
             return label;
         };
         auto makeSpin = [](QWidget* parent, const char* name, double max, double step) {
-            auto* box = new QDoubleSpinBox(parent);
+            auto* box = new TNumberSpinBox(parent);
             box->setObjectName(QLatin1String(name));
             box->setDecimals(3);
             box->setRange(0, max);

@@ -3,6 +3,7 @@
 #include "MessageBoxes.h"
 #include "Settings.h"
 #include "SubEditorFrame.h"
+#include "NumberSpinBox.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -107,7 +108,7 @@ public:
         verticalLayout_2->addWidget(label_Title_2);
 
         auto makeSpin = [](QWidget* parent, const char* name, double min, int decimals, double step) {
-            auto* box = new QDoubleSpinBox(parent);
+            auto* box = new TNumberSpinBox(parent);
             box->setObjectName(QLatin1String(name));
             box->setDecimals(decimals);
             box->setRange(min, 10000000);
@@ -160,7 +161,7 @@ public:
         gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
         label_4 = new QLabel(groupBox_2);
         label_4->setObjectName(QStringLiteral("label_4"));
-        doubleSpinBoxPercent = new QDoubleSpinBox(groupBox_2);
+        doubleSpinBoxPercent = new TNumberSpinBox(groupBox_2);
         doubleSpinBoxPercent->setObjectName(QStringLiteral("doubleSpinBoxPercent"));
         doubleSpinBoxPercent->setDecimals(4);
         doubleSpinBoxPercent->setRange(0, 10);

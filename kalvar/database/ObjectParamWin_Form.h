@@ -4,6 +4,7 @@
 // share. Private to ObjectParamWin*.cpp.
 
 #include "ObjectParamWin.h"
+#include "NumberSpinBox.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -210,7 +211,7 @@ private:
     static QDoubleSpinBox* Double(QWidget* parent, const QString& name, int decimals, double min, double max,
                                   double step = 1.0)
     {
-        auto* box = new QDoubleSpinBox(parent);
+        auto* box = new TNumberSpinBox(parent);
         box->setObjectName(name);
         box->setDecimals(decimals);
         box->setRange(min, max);

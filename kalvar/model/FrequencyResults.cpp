@@ -68,9 +68,7 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
     AddReportRow(report.Text, QStringLiteral("Частота испытательного напряжения:"), out.FrequencyText);
     if (!in.Comment.isEmpty())
         AddReportRow(report.Text, QStringLiteral("Примечание к измерению:"), ReportEscape(in.Comment));
-    if (in.Reduced)
-        AddReportRow(report.Text, QStringLiteral("Результаты измерения приведены к температуре: "),
-                     QStringLiteral("%1 °C").arg(ReportNumber(in.ReducedTo)));
+    AddReportReductionRow(report.Text, in.Reduced, in.ReducedTo);
     EndReportTable(report.Text);
     AddReportSpace(report.Text);
     AddReportPicture(report.Text, QStringLiteral("2. Схема измерений"), QStringLiteral("scheme.png"));

@@ -26,7 +26,7 @@ struct TGroup2Input
     bool Clearing = false;                    // a new run blanks the table: values read as 0
     QString WindingCaption;                   // winding-pair caption of "Scheme" (kinds 47..50)
     QString Comment;                          // comment of a shown stored measurement, else empty
-    bool Reduced = false;                     // results reduced to ReducedTo °C
+    bool Reduced = false;                     // Reduce reduces tg to ReducedTo °C
     double ReducedTo = 20.0;
     std::function<double(double)> Reduce;     // tg fraction -> shown unit; empty: ×100 or as is
 };

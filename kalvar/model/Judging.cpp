@@ -327,6 +327,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
     AddReportRow(report.Text, QStringLiteral("Частота испытательного напряжения:"), out.FrequencyText);
     if (!in.Comment.isEmpty())
         AddReportRow(report.Text, QStringLiteral("Примечание к измерению:"), ReportEscape(in.Comment));
+    AddReportReductionRow(report.Text, in.Reduced, in.ReducedTo);
     EndReportTable(report.Text);
     AddReportSpace(report.Text);
     AddReportPicture(report.Text, QStringLiteral("2. Схема измерений"), QStringLiteral("scheme.png"));

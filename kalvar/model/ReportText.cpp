@@ -270,12 +270,25 @@ void AddReportModel(const QAbstractItemModel* model)
         return;
     const int rows = model->rowCount(QModelIndex());
     const int columns = model->columnCount(QModelIndex());
+    // No rows to show: the detail table that the build began (its heading
+    // and header rows) is left out, not left open.
+    if (rows <= 1) {
+        ReportData.clear();
+        return;
+    }
     for (int row = 1; row < rows; ++row) {
         QStringList texts;
         for (int column = 0; column < columns; ++column)
             texts << model->data(model->index(row, column), Qt::DisplayRole).toString();
         AddReportList(ReportData, texts, row == rows - 1);
     }
+}
+
+void AddReportReductionRow(QString& target, bool reduced, double reducedTo)
+{
+    if (reduced)
+        AddReportRow(target, QStringLiteral("Результаты измерения приведены к температуре: "),
+                     QStringLiteral("%1 °C").arg(ReportNumber(reducedTo)));
 }
 
 void AddReportDarNorm(QString& target, const TMeasurementSettingsStruct& settings)

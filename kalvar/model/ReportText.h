@@ -85,7 +85,13 @@ void AddReportList(QString& target, const QStringList& texts, bool close);
 // One header row of <th> cells with their column spans.
 void AddReportHeader(QString& target, const QStringList& texts, const QList<int>& spans);
 // Rows 1.. of the model as plain rows of ReportData, the last closing it.
+// A model without such rows empties ReportData: the detail table begun
+// there is left out with its heading.
 void AddReportModel(const QAbstractItemModel* model);
+
+// The conditions row that states the temperature the tg values were
+// reduced to; nothing when they were not reduced.
+void AddReportReductionRow(QString& target, bool reduced, double reducedTo);
 
 // The DAR and PI threshold paragraphs of the settings' "DAR"/"PI" pairs.
 void AddReportDarNorm(const TMeasurementSettingsStruct& settings);

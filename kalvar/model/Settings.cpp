@@ -215,6 +215,12 @@ bool TUserSettingsStruct::Save()
 
 // ---------------------------------------------------------------- adj
 
+void SortAdjPoints(QList<TAdjPoint>& points)
+{
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TAdjPoint& a, const TAdjPoint& b) { return a.Temp < b.Temp; });
+}
+
 void TAdjSettingsStruct::FromJson(const QJsonObject& object)
 {
     Adjs.clear();
@@ -236,6 +242,7 @@ void TAdjSettingsStruct::FromJson(const QJsonObject& object)
                                            ReadJsonDouble(point, QStringLiteral("K"))});
             }
         }
+        SortAdjPoints(adj.Temps);
         Adjs.append(adj);
     }
 }
@@ -244,8 +251,7 @@ void TAdjSettingsStruct::ToJson(QJsonObject& object)
 {
     QJsonArray array;
     for (TAdjStruct& adj : Adjs) {
-        std::stable_sort(adj.Temps.begin(), adj.Temps.end(),
-                         [](const TAdjPoint& a, const TAdjPoint& b) { return a.Temp < b.Temp; });
+        SortAdjPoints(adj.Temps);
         QJsonArray points;
         for (const TAdjPoint& point : std::as_const(adj.Temps)) {
             QJsonObject p;

@@ -117,6 +117,9 @@ struct TAdjStruct
     QList<TAdjPoint> Temps;
 };
 
+// Sorts points by ascending temperature (equal temperatures keep their order).
+void SortAdjPoints(QList<TAdjPoint>& points);
+
 // The named temperature-correction tables, "adj_settings.json".
 class TAdjSettingsStruct : public TSavedJSONParameters
 {
@@ -142,6 +145,7 @@ public:
     // Removes the table IndexOf finds; nothing when there is none.
     void RemoveAdj(const QString& name);
 
+    // Reads the tables, each sorted by temperature.
     void FromJson(const QJsonObject& object) override;
     // Sorts every table by temperature, then writes it.
     void ToJson(QJsonObject& object) override;

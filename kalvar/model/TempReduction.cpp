@@ -2,10 +2,25 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 
-double InterpolateTable(const QList<TAdjPoint>& points, double x)
+namespace {
+
+// The points in ascending temperature: a table typed or stored out of
+// order is looked up by temperature all the same.
+QList<TAdjPoint> Ascending(const QList<TAdjPoint>& points)
 {
+    QList<TAdjPoint> sorted = points;
+    SortAdjPoints(sorted);
+    return sorted;
+}
+
+} // namespace
+
+double InterpolateTable(const QList<TAdjPoint>& table, double x)
+{
+    const QList<TAdjPoint> points = Ascending(table);
     if (points.isEmpty())
         return 1.0;
     if (x <= points.first().Temp)
@@ -25,8 +40,9 @@ double InterpolateTable(const QList<TAdjPoint>& points, double x)
     return points.last().K;
 }
 
-double InterpolateTableAbs(const QList<TAdjPoint>& points, double x)
+double InterpolateTableAbs(const QList<TAdjPoint>& table, double x)
 {
+    const QList<TAdjPoint> points = Ascending(table);
     if (points.isEmpty())
         return 1.0;
     if (x <= points.first().Temp)
@@ -98,4 +114,28 @@ double ReduceTemperature(double tg, const TTempReduction& reduction, const TAdjS
 {
     const QList<TAdjPoint> points = tables.TempsOf(TDevice::AdjTypeOfTest(reduction.TestMode), reduction.TableName);
     return ReduceTemperatureWith(tg, reduction, points);
+}
+
+bool ReducesValues(const TTempReduction& reduction, const TAdjSettingsStruct& tables)
+{
+    if (!reduction.Enabled || reduction.TableName.isEmpty())
+        return false;
+    return !tables.TempsOf(TDevice::AdjTypeOfTest(reduction.TestMode), reduction.TableName).isEmpty();
+}
+
+double ConditionTempMinimum(TConditionTemperature)
+{
+    return -40.0;
+}
+
+double ConditionTempMaximum(TConditionTemperature which)
+{
+    return which == ConditionTank ? 100.0 : 70.0;
+}
+
+double ConditionTemperature(TConditionTemperature which, double value)
+{
+    // Rounded as a spin box of these decimals rounds, then kept in range.
+    const double rounded = QString::number(value, 'f', ConditionTempDecimals).toDouble();
+    return std::clamp(rounded, ConditionTempMinimum(which), ConditionTempMaximum(which));
 }

@@ -9,7 +9,8 @@
 
 // Factor of a transformer table (keys: temperature differences) at x:
 // the first or last factor outside the table, linear between its points;
-// 1 without points.
+// 1 without points. The points are taken in ascending temperature
+// whatever their order.
 double InterpolateTable(const QList<TAdjPoint>& points, double x);
 // Factor of a bushing table (keys: absolute temperatures) at x.
 double InterpolateTableAbs(const QList<TAdjPoint>& points, double x);
@@ -40,3 +41,17 @@ double ReduceTemperature(double tg, const TTempReduction& reduction, const TAdjS
 
 // The same with the points given.
 double ReduceTemperatureWith(double tg, const TTempReduction& reduction, const QList<TAdjPoint>& points);
+
+// Whether ReduceTemperature changes values at all: switched on, a table
+// chosen, and the table has points. A report states a reduction then only.
+bool ReducesValues(const TTempReduction& reduction, const TAdjSettingsStruct& tables);
+
+// The temperatures of a measurement's conditions (air, tank, reference) as
+// the result window's inputs take them: their range and one decimal. What
+// the conditions panel stores is what the reduction uses.
+enum TConditionTemperature { ConditionAir = 0, ConditionTank = 1, ConditionTarget = 2 };
+inline constexpr int ConditionTempDecimals = 1;
+double ConditionTempMinimum(TConditionTemperature which);
+double ConditionTempMaximum(TConditionTemperature which);
+// value rounded to ConditionTempDecimals and kept within the range.
+double ConditionTemperature(TConditionTemperature which, double value);

@@ -10,10 +10,12 @@
 #include "GridTable/GridTableView.h"
 #include "HardwareInterface.h"
 #include "Settings.h"
+#include "TempReduction.h"
 #include "MeasurementLevel.h"
 #include "ObjectLevel.h"
 #include "TestLevel.h"
 #include "setup/WindingSchemes.h"
+#include "NumberSpinBox.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -46,14 +48,14 @@ QToolButton* MakeRangeButton(QWidget* parent, const char* name, const QString& i
     return button;
 }
 
-QDoubleSpinBox* MakeTempBox(QWidget* parent, const char* name, double maximum)
+QDoubleSpinBox* MakeTempBox(QWidget* parent, const char* name, TConditionTemperature which)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new TNumberSpinBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     box->setMinimumSize(120, 30);
-    box->setDecimals(1);
-    box->setRange(-40.0, maximum);
+    box->setDecimals(ConditionTempDecimals);
+    box->setRange(ConditionTempMinimum(which), ConditionTempMaximum(which));
     box->setSingleStep(0.5);
     box->setValue(20.0);
     return box;
@@ -207,13 +209,13 @@ void TResultWin_Measurement::SetupForm()
     label_TempEnv = new QLabel(frame_2);
     label_TempEnv->setObjectName(QStringLiteral("label_TempEnv"));
     horizontalLayout->addWidget(label_TempEnv);
-    doubleSpinBox_TempEnv = MakeTempBox(frame_2, "doubleSpinBox_TempEnv", 70.0);
+    doubleSpinBox_TempEnv = MakeTempBox(frame_2, "doubleSpinBox_TempEnv", ConditionAir);
     horizontalLayout->addWidget(doubleSpinBox_TempEnv);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     label_TempObj = new QLabel(frame_2);
     label_TempObj->setObjectName(QStringLiteral("label_TempObj"));
     horizontalLayout->addWidget(label_TempObj);
-    doubleSpinBox_TempObj = MakeTempBox(frame_2, "doubleSpinBox_TempObj", 99.99);
+    doubleSpinBox_TempObj = MakeTempBox(frame_2, "doubleSpinBox_TempObj", ConditionTank);
     horizontalLayout->addWidget(doubleSpinBox_TempObj);
     verticalLayout_3->addWidget(frame_2);
 
@@ -235,7 +237,7 @@ void TResultWin_Measurement::SetupForm()
     label_2->setObjectName(QStringLiteral("label_2"));
     label_2->setMinimumWidth(300);
     gridLayout_4->addWidget(label_2, 0, 0);
-    doubleSpinBox_TempPriv = MakeTempBox(frame, "doubleSpinBox_TempPriv", 70.0);
+    doubleSpinBox_TempPriv = MakeTempBox(frame, "doubleSpinBox_TempPriv", ConditionTarget);
     gridLayout_4->addWidget(doubleSpinBox_TempPriv, 0, 1);
     gridLayout_4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
     label_4 = new QLabel(frame);

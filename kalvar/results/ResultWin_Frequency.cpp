@@ -4,6 +4,7 @@
 #include "GridTable/GridTableHeaderView.h"
 #include "GridTable/GridTableView.h"
 #include "Settings.h"
+#include "TempReduction.h"
 #include "MeasurementLevel.h"
 #include "ObjectLevel.h"
 #include "setup/WindingSchemes.h"
@@ -45,8 +46,9 @@ void TResultWin_Measurement::BuildGroup2(const std::vector<unsigned>& phases)
     in.Comment = IsArchive && Measurement ? Measurement->Comment : QString();
     if (TDevice::IsWindingTest(Settings.TestMode))
         in.WindingCaption = WindingPairCaption(Settings.Scheme);
-    in.Reduced = Additions.IsTempCorrect;
-    in.ReducedTo = Additions.Add_TempRef;
+    const TTempReduction reduction = CurrentReduction();
+    in.Reduced = ReducesValues(reduction, AdjSettings);
+    in.ReducedTo = reduction.Target;
     in.Reduce = [this](double tg) { return ReduceTemperature(tg); };
     TGroup2Output out;
     BuildGroup2Results(in, out);

@@ -9,6 +9,7 @@
 #include "ResultWinFree.h"
 #include "SaveMeasurementParamsWin.h"
 #include "Settings.h"
+#include "TempReduction.h"
 #include "TemplateWin.h"
 #include "DatabaseScreens.h"
 #include "MeasurementLevel.h"
@@ -20,6 +21,8 @@
 #include "MessageBoxes.h"
 #include "setup/WindingSchemes.h"
 
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -83,6 +86,12 @@ void TResultWin_Measurement::BuildReport()
 {
     const std::vector<unsigned> phases = ShownPhases();
     UpdateDependencyList();
+    // The header states the temperatures that the values are reduced with:
+    // those of the inputs, as they are now.
+    Additions.Add_TempAir = doubleSpinBox_TempEnv->value();
+    Additions.Add_TempObj = doubleSpinBox_TempObj->value();
+    Additions.Add_TempRef = doubleSpinBox_TempPriv->value();
+    Additions.IsTempCorrect = groupBox_Temp->isChecked();
     ReportHeader(Object, Test, &Additions, false, IsReportSection);
     const int group = MethodGroup(Settings.TestMode);
     BuildResults(phases, group);
@@ -157,6 +166,9 @@ void TResultWin_Measurement::BuildGroup1(const std::vector<unsigned>& phases)
     in.Comment = IsArchive && Measurement ? Measurement->Comment : QString();
     if (TDevice::IsWindingTest(Settings.TestMode))
         in.WindingCaption = WindingPairCaption(Settings.Scheme);
+    const TTempReduction reduction = CurrentReduction();
+    in.Reduced = ReducesValues(reduction, AdjSettings);
+    in.ReducedTo = reduction.Target;
     in.Reduce = [this](double tg) { return ReduceTemperature(tg); };
     TGroup1Output out;
     BuildGroup1Results(in, out);

@@ -33,6 +33,7 @@ class GridTableView;
 class TMeasurementLevelBase;
 struct THeaderCell;
 struct TResultRow;
+struct TTempReduction;
 class TObjectLevel;
 class TTemplateWin;
 class TTestLevel;
@@ -63,6 +64,8 @@ public:
     // tg (a fraction) in the unit shown, reduced to the target temperature
     // while the reduction is switched on.
     double ReduceTemperature(double tg) const;
+    // The reduction the temperature inputs give now.
+    TTempReduction CurrentReduction() const;
     void UpdateDependencyList();
     void ShowTempAdjEditor(bool addNew);
     void RefreshIfFinished();

@@ -191,6 +191,11 @@ void TResultWin_Measurement::onCloseEvent(QCloseEvent* event)
 
 double TResultWin_Measurement::ReduceTemperature(double tg) const
 {
+    return ::ReduceTemperature(tg, CurrentReduction(), AdjSettings);
+}
+
+TTempReduction TResultWin_Measurement::CurrentReduction() const
+{
     TTempReduction reduction;
     reduction.ShowPercent = UserSettings.ShowTgPercent;
     reduction.Enabled = groupBox_Temp->isChecked();
@@ -199,7 +204,7 @@ double TResultWin_Measurement::ReduceTemperature(double tg) const
     reduction.Insulation = InsulationTemperature(comboBox_Avg->currentIndex(), doubleSpinBox_TempEnv->value(),
                                                  doubleSpinBox_TempObj->value());
     reduction.Target = doubleSpinBox_TempPriv->value();
-    return ::ReduceTemperature(tg, reduction, AdjSettings);
+    return reduction;
 }
 
 void TResultWin_Measurement::UpdateDependencyList()

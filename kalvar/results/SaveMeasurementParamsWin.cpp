@@ -1,7 +1,9 @@
 #include "SaveMeasurementParamsWin.h"
 
+#include "Delegates.h"
 #include "DeviceStructs.h"
 #include "Settings.h"
+#include "TempReduction.h"
 #include "TemplateWin.h"
 #include "TestLevel.h"
 #include "setup/ShowSchemeWin.h"
@@ -49,6 +51,13 @@ TSaveMeasurementParamsWin::TSaveMeasurementParamsWin(QWidget* parent)
     tableWidgetData->horizontalHeader()->setMinimumHeight(40);
     tableWidgetData->setFont(font());
     tableWidgetData->horizontalHeader()->setFont(font());
+    // The cells take the temperatures as the result window's inputs do.
+    for (int i = 0; i < TempColumns; ++i) {
+        const auto which = TConditionTemperature(i);
+        tableWidgetData->setItemDelegateForColumn(
+            i + 1, new DoubleSpinBoxDelegate(tableWidgetData, ConditionTempMinimum(which), ConditionTempMaximum(which),
+                                             0.5, ConditionTempDecimals));
+    }
 }
 
 TSaveMeasurementParamsWin::~TSaveMeasurementParamsWin() = default;
@@ -133,6 +142,8 @@ bool TSaveMeasurementParamsWin::GetParams(TMeasurementResultsAddStruct* addition
         temps[std::size_t(i)] = QLocale::c().toDouble(text, &ok);
         if (!ok || !std::isfinite(temps[std::size_t(i)]))
             return false;
+        // Stored as the window will use it.
+        temps[std::size_t(i)] = ConditionTemperature(TConditionTemperature(i), temps[std::size_t(i)]);
     }
     if (additions) {
         additions->Add_TempAir = temps[0];

@@ -9,6 +9,7 @@
 #include "TemplateWin.h"
 #include "ObjectLevel.h"
 #include "TestLevel.h"
+#include "NumberSpinBox.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -189,7 +190,7 @@ QRadioButton* TSetupWinCommon::MakeRadio(QWidget* parent, const char* name, cons
 QDoubleSpinBox* TSetupWinCommon::MakeSpinBox(QWidget* parent, const char* name, double minimum, double maximum,
                                              int decimals, double value, double step)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new TNumberSpinBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);
@@ -225,7 +226,7 @@ QWidget* TSetupWinCommon::MakeCellSpinBox(QTableWidget* table, double minimum, d
     auto* cell = new QWidget(table);
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(10, 0, 10, 0);
-    auto* box = new QDoubleSpinBox(cell);
+    auto* box = new TNumberSpinBox(cell);
     box->setFont(table->font());
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);

@@ -91,6 +91,9 @@ TSetupWin_Temp::TSetupWin_Temp(QWidget* parent, int testMode, int scheme, bool m
     factor->setSingleStep(0.01);
     factor->setDecimals(2);
     tableWidget->setItemDelegateForColumn(0, temperature);
+    // A temperature typed in puts its row in order once its editor closes.
+    connect(temperature, &QAbstractItemDelegate::closeEditor, this,
+            [this] { QMetaObject::invokeMethod(this, &TSetupWin_Temp::SortShownTable, Qt::QueuedConnection); });
     tableWidget->setItemDelegateForColumn(1, factor);
     listWidget->setItemDelegate(new ValidatingDelegate(listWidget));
 
@@ -226,12 +229,14 @@ void TSetupWin_Temp::StoreTable(const QString& name)
         point.K = (k ? k->data(Qt::EditRole).toString() : QStringLiteral("0")).toDouble();
         points.append(point);
     }
+    SortAdjPoints(points);
 }
 
 void TSetupWin_Temp::LoadTable(const QString& name)
 {
     tableWidget->setRowCount(0);
-    const QList<TAdjPoint> points = AdjSettings.GetTemps(name);
+    QList<TAdjPoint> points = AdjSettings.GetTemps(name);
+    SortAdjPoints(points);
     for (const TAdjPoint& point : points) {
         const int row = tableWidget->rowCount();
         tableWidget->insertRow(row);
@@ -243,6 +248,28 @@ void TSetupWin_Temp::LoadTable(const QString& name)
         k->setTextAlignment(Qt::AlignCenter);
         tableWidget->setItem(row, 0, temp);
         tableWidget->setItem(row, 1, k);
+    }
+}
+
+void TSetupWin_Temp::SortShownTable()
+{
+    QListWidgetItem* current = listWidget->currentItem();
+    if (!current)
+        return;
+    const int column = tableWidget->currentColumn();
+    const QTableWidgetItem* edited = tableWidget->item(tableWidget->currentRow(), 0);
+    const bool keepCurrent = edited != nullptr;
+    const double temp = edited ? edited->data(Qt::EditRole).toString().toDouble() : 0.0;
+    StoreTable(current->text());
+    LoadTable(current->text());
+    // The edited row stays current where it now stands.
+    if (keepCurrent) {
+        for (int row = 0; row < tableWidget->rowCount(); ++row) {
+            if (tableWidget->item(row, 0)->data(Qt::EditRole).toDouble() == temp) {
+                tableWidget->setCurrentCell(row, column);
+                break;
+            }
+        }
     }
 }
 

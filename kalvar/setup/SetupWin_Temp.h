@@ -27,10 +27,13 @@ public:
     TSetupWin_Temp(QWidget* parent, int testMode, int scheme, bool main, bool addNew);
     ~TSetupWin_Temp() override;
 
-    // Stores the rows of the table widget as the points of the table name.
+    // Stores the rows of the table widget as the points of the table name,
+    // sorted by temperature.
     void StoreTable(const QString& name);
-    // Shows the points of the table name.
+    // Shows the points of the table name in ascending temperature.
     void LoadTable(const QString& name);
+    // Stores the shown rows and shows them again in ascending temperature.
+    void SortShownTable();
 
     bool IsUnchanged() const { return m_Unchanged; }
     bool IsTablePaneShown() const { return m_TableShown; }

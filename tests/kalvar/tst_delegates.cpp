@@ -144,6 +144,54 @@ private Q_SLOTS:
         QVERIFY(cell.data(Qt::EditRole).toDouble() <= 10.0);
     }
 
+    // Under the Russian locale a point typed on a hardware keyboard is the
+    // decimal separator, as the comma is; neither is a group separator.
+    void pointOrCommaUnderRussianLocale_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("point") << "0.35" << 0.35;
+        QTest::newRow("comma") << "0,35" << 0.35;
+        QTest::newRow("point, not thousands") << "1.000" << 1.0;
+        QTest::newRow("a second separator is refused") << "0.3.5" << 0.35;
+        QTest::newRow("negative") << "-2.5" << -2.5;
+    }
+    void pointOrCommaUnderRussianLocale()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, expected);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QStandardItemModel model(1, 1);
+        const QModelIndex cell = model.index(0, 0);
+        DoubleSpinBoxDelegate delegate(nullptr, -10, 10000, 0.01, 3);
+        QWidget parent;
+        auto* spinBox = qobject_cast<QDoubleSpinBox*>(delegate.createEditor(&parent, {}, cell));
+        QVERIFY(spinBox);
+        delegate.setEditorData(spinBox, cell);
+        spinBox->selectAll();
+        QTest::keyClicks(spinBox, typed);
+        delegate.setModelData(spinBox, &model, cell);
+        QLocale::setDefault(before);
+        QCOMPARE(cell.data(Qt::EditRole).toDouble(), expected);
+    }
+
+    // A cell that holds its number as text opens with that number, written
+    // with either separator.
+    void textCellOpensWithItsNumber()
+    {
+        QStandardItemModel model(1, 1);
+        const QModelIndex cell = model.index(0, 0);
+        DoubleSpinBoxDelegate delegate(nullptr, -40, 70, 0.5, 1);
+        QWidget parent;
+        auto* spinBox = qobject_cast<QDoubleSpinBox*>(delegate.createEditor(&parent, {}, cell));
+        for (const QString& text : {QStringLiteral("18,5"), QStringLiteral("18.5"), QStringLiteral(" 18,5 ")}) {
+            model.setData(cell, text, Qt::EditRole);
+            delegate.setEditorData(spinBox, cell);
+            QCOMPARE(spinBox->value(), 18.5);
+        }
+    }
+
     // Through a real view: the cell opens a spin box and Enter stores it.
     void editsInTable()
     {

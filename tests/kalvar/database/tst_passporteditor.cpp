@@ -526,6 +526,36 @@ private slots:
         QCOMPARE(powers(), (QList<double>{80000, 80000, 80000}));
     }
 
+    // A passport tg δ typed with a point on a hardware keyboard under the
+    // Russian locale is 0,35, not 35; with the comma the same. Every number
+    // field of the passport takes both.
+    void numberFieldsTakePointOrComma()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        {
+            TRig rig;
+            TObjectParams record;
+            rig.panel->SetParams(&record, "Т-1", QString(), nullptr);
+            QDoubleSpinBox* tg = rig.form.dbl("doubleSpinBox_tgHA");
+            for (const QString& typed : {QStringLiteral("0.35"), QStringLiteral("0,35")}) {
+                tg->setValue(0.0);
+                tg->selectAll();
+                QTest::keyClicks(tg, typed);
+                QCOMPARE(tg->value(), 0.35);
+                QCOMPARE(rig.read().BaseTgH[0], 0.35);
+            }
+            for (QDoubleSpinBox* box : rig.panel->findChildren<QDoubleSpinBox*>()) {
+                box->setValue(box->minimum());
+                box->selectAll();
+                QTest::keyClicks(box, QStringLiteral("1.5"));
+                if (box->isEnabled() && box->maximum() >= 1.5 && box->minimum() <= 1.5 && box->decimals() >= 1)
+                    QVERIFY2(box->value() == 1.5, qPrintable(box->objectName()));
+            }
+        }
+        QLocale::setDefault(before);
+    }
+
     void windingCountAndType()
     {
         TRig rig;

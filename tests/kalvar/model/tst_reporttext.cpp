@@ -156,10 +156,25 @@ private slots:
         AddReportModel(&model);
         QCOMPARE(ReportData, QStringLiteral("head<tr><td><p>1.0</p></td><td><p>1.1</p></td></tr>"
                                             "<tr><td><p>2.0</p></td><td><p>2.1</p></td></tr></tbody></table><p>&nbsp;</p>"));
-        QStandardItemModel one(1, 2);
-        ReportData.clear();
-        AddReportModel(&one);
-        QCOMPARE(ReportData, QString());
+        // No data rows: the detail table begun in ReportData (its heading
+        // and header rows) is left out, not left open.
+        for (const int rows : {0, 1}) {
+            QStandardItemModel empty(rows, 2);
+            BeginReportTable(ReportData, QStringLiteral("3.2 Табличные данные"));
+            AddReportHeader(ReportData, {QStringLiteral("Время, сек."), QStringLiteral("Фаза A")}, {1, 1});
+            AddReportModel(&empty);
+            QCOMPARE(ReportData, QString());
+        }
+    }
+
+    void reductionRow()
+    {
+        QString target;
+        AddReportReductionRow(target, false, 20.0);
+        QCOMPARE(target, QString());
+        AddReportReductionRow(target, true, 23.5);
+        QCOMPARE(target, QStringLiteral("<tr><td class=\"no-border-td\">Результаты измерения приведены к температуре: "
+                                        "</td><td class=\"no-border-td\">23.5 °C</td></tr>"));
     }
 
     void norms()

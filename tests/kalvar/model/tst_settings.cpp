@@ -353,12 +353,19 @@ private Q_SLOTS:
         TAdjSettingsStruct adj;
         QVERIFY(adj.LoadAdjSettings());
         QCOMPARE(adj.Adjs.size(), 4);
-        QCOMPARE(adj.Adjs[0].Temps[0].Temp, 40.0); // read in file order
+        // Read sorted by temperature, whatever the file's order.
+        QCOMPARE(adj.Adjs[0].Temps[0].Temp, 10.0);
+        QCOMPARE(adj.Adjs[0].Temps[0].K, 1.2);
+        QCOMPARE(adj.Adjs[0].Temps[2].Temp, 40.0);
+        QCOMPARE(adj.Adjs[0].Temps[2].K, 0.8);
         QVERIFY(adj.Adjs[1].Temps.isEmpty());
         QVERIFY(adj.Adjs[2].Name.isEmpty());
-        QCOMPARE(adj.Adjs[3].Temps[0].Temp, 0.0); // a point that is not an object
-        QCOMPARE(adj.Adjs[3].Temps[0].K, 0.0);
+        QCOMPARE(adj.Adjs[3].Temps[0].Temp, -5.0);
+        QCOMPARE(adj.Adjs[3].Temps[1].Temp, 0.0); // a point that is not an object
+        QCOMPARE(adj.Adjs[3].Temps[1].K, 0.0);
 
+        // Points put out of order in memory are written sorted.
+        std::swap(adj.Adjs[0].Temps[0], adj.Adjs[0].Temps[2]);
         const TAdjStruct copy = adj.Adjs[0]; // a copy is not sorted with the list
         QVERIFY(adj.Save());
         QCOMPARE(adj.Adjs[0].Temps[0].Temp, 10.0);

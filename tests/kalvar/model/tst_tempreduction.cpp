@@ -1,6 +1,8 @@
 #include "Settings.h"
 #include "TempReduction.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using Points = QList<TAdjPoint>;
@@ -64,6 +66,80 @@ private Q_SLOTS:
         QFETCH(double, absolute);
         QCOMPARE(InterpolateTable(points, x), relative);
         QCOMPARE(InterpolateTableAbs(points, x), absolute);
+    }
+
+    // A table out of order is looked up by temperature: the factor of 25 °C
+    // lies between those of 20 and 30 °C, not at the first point's 1,3.
+    void unsortedTableGivesTheSortedFactor()
+    {
+        const Points sorted = Table({{10, 0.8}, {20, 1.0}, {30, 1.3}});
+        const QList<Points> orders {Table({{30, 1.3}, {10, 0.8}, {20, 1.0}}), Table({{30, 1.3}, {20, 1.0}, {10, 0.8}})};
+        for (const Points& unsorted : orders) {
+            for (const double x : {-5.0, 10.0, 15.0, 25.0, 30.0, 45.0}) {
+                QCOMPARE(InterpolateTable(unsorted, x), InterpolateTable(sorted, x));
+                QCOMPARE(InterpolateTableAbs(unsorted, x), InterpolateTableAbs(sorted, x));
+            }
+            QVERIFY(qFuzzyCompare(ReduceTemperatureWith(0.004, Reduction(30, 25.0, 20.0), unsorted), 0.004 / 1.15));
+            QVERIFY(qFuzzyCompare(ReduceTemperatureWith(0.004, Reduction(47, 45.0, 20.0), unsorted), 0.004 / 1.15));
+        }
+
+        // Read from the file sorted, so that the editor and the file agree.
+        TAdjSettingsStruct tables;
+        tables.FromJson(QJsonDocument::fromJson(R"({"Adjs": [{"Name": "Масло", "Type": 0, "Temps": [
+            {"Temp": 30, "K": 1.3}, {"Temp": 10, "K": 0.8}, {"Temp": 20, "K": 1.0}]}]})").object());
+        QCOMPARE(tables.Adjs.size(), 1);
+        QCOMPARE(tables.Adjs[0].Temps.size(), 3);
+        QCOMPARE(tables.Adjs[0].Temps[0].Temp, 10.0);
+        QCOMPARE(tables.Adjs[0].Temps[0].K, 0.8);
+        QCOMPARE(tables.Adjs[0].Temps[2].Temp, 30.0);
+        QVERIFY(qFuzzyCompare(ReduceTemperature(0.004, Reduction(30, 25.0, 20.0), tables), 0.004 / 1.15));
+    }
+
+    // A report states a reduction only when the values went through one.
+    void reducesValues()
+    {
+        TAdjSettingsStruct tables;
+        tables.Adjs = {TAdjStruct{QStringLiteral("Масло"), 0, Table({{10, 0.8}, {30, 1.3}})},
+                       TAdjStruct{QStringLiteral("Пустая"), 0, Points()}};
+        TTempReduction r = Reduction(30, 25, 20);
+        QVERIFY(ReducesValues(r, tables));
+        r.Insulation = 20.0; // reduced to where it was: still reduced to 20
+        QVERIFY(ReducesValues(r, tables));
+        r.Enabled = false;
+        QVERIFY(!ReducesValues(r, tables));
+        r.Enabled = true;
+        r.TableName.clear();
+        QVERIFY(!ReducesValues(r, tables));
+        r.TableName = QStringLiteral("Пустая");
+        QVERIFY(!ReducesValues(r, tables));
+        r.TableName = QStringLiteral("Нет такой");
+        QVERIFY(!ReducesValues(r, tables));
+        r.TableName = QStringLiteral("Масло");
+        r.TestMode = 47; // a table of another kind
+        QVERIFY(!ReducesValues(r, tables));
+    }
+
+    // The conditions as the result window's inputs take them.
+    void conditionTemperature_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("air in range") << int(ConditionAir) << 18.5 << 18.5;
+        QTest::newRow("second decimal") << int(ConditionAir) << 23.45 << 23.4;
+        QTest::newRow("rounded up") << int(ConditionTank) << 23.46 << 23.5;
+        QTest::newRow("tank above") << int(ConditionTank) << 150.0 << 100.0;
+        QTest::newRow("tank at the top") << int(ConditionTank) << 99.99 << 100.0;
+        QTest::newRow("reference above") << int(ConditionTarget) << 90.0 << 70.0;
+        QTest::newRow("air above") << int(ConditionAir) << 70.04 << 70.0;
+        QTest::newRow("below") << int(ConditionTank) << -50.0 << -40.0;
+    }
+    void conditionTemperature()
+    {
+        QFETCH(int, which);
+        QFETCH(double, value);
+        QFETCH(double, expected);
+        QCOMPARE(ConditionTemperature(TConditionTemperature(which), value), expected);
     }
 
     void insulationTemperature()

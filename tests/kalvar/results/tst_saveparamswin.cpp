@@ -78,7 +78,11 @@ private slots:
         QTest::addColumn<double>("air");
         QTest::addColumn<double>("tank");
         QTest::addColumn<double>("reference");
-        QTest::newRow("decimal comma") << QStringList {"20,5", "-5", "15.25"} << true << 20.5 << -5.0 << 15.25;
+        QTest::newRow("decimal comma") << QStringList {"20,5", "-5", "15.5"} << true << 20.5 << -5.0 << 15.5;
+        // Stored as the result window's inputs take them: one decimal, their range.
+        QTest::newRow("second decimal") << QStringList {"23,45", "23.46", "15.25"} << true << 23.4 << 23.5 << 15.3;
+        QTest::newRow("beyond the inputs") << QStringList {"80", "150", "90"} << true << 70.0 << 100.0 << 70.0;
+        QTest::newRow("below the inputs") << QStringList {"-41", "-50", "-40"} << true << -40.0 << -40.0 << -40.0;
         QTest::newRow("blanks around") << QStringList {" 21 ", "22", "23"} << true << 21.0 << 22.0 << 23.0;
         QTest::newRow("tank emptied") << QStringList {"30", "", "20"} << false << 18.5 << 25.0 << 20.0;
         QTest::newRow("letters") << QStringList {"тепло", "22", "23"} << false << 18.5 << 25.0 << 20.0;

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,45 @@ private Q_SLOTS:
         QVERIFY(AdjSettings.Adjs.isEmpty());
     }
 
+    // A table stored out of order is shown in order; a temperature typed in
+    // puts its row in order once its editor closes; Ok stores it in order.
+    void tableKeptInOrder()
+    {
+        AdjSettings.Adjs = {Table("Масло", 0, {{30, 1.3}, {10, 0.8}, {20, 1.0}})};
+        TEditor e(30);
+        e.Frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.Frame.get()));
+        QTableWidget* table = e.Win->tableWidget;
+        auto column = [table](int c) {
+            QList<double> values;
+            for (int row = 0; row < table->rowCount(); ++row)
+                values << table->item(row, c)->data(Qt::EditRole).toDouble();
+            return values;
+        };
+        QCOMPARE(column(0), (QList<double>{10, 20, 30}));
+        QCOMPARE(column(1), (QList<double>{0.8, 1.0, 1.3}));
+
+        // 10 °C becomes 25 °C through the cell's editor.
+        table->setCurrentCell(0, 0);
+        table->editItem(table->item(0, 0));
+        auto* editor = table->findChild<QDoubleSpinBox*>();
+        QVERIFY(editor);
+        editor->setValue(25);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(column(0), (QList<double>{20, 25, 30}));
+        QCOMPARE(column(1), (QList<double>{1.0, 0.8, 1.3}));
+        QCOMPARE(table->currentRow(), 1);
+
+        e.Frame->toolButton_Ok->click();
+        QCOMPARE(e.Frame->result(), int(QDialog::Accepted));
+        const QList<TAdjPoint> stored = AdjSettings.Adjs.at(0).Temps;
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored.at(0).Temp, 20.0);
+        QCOMPARE(stored.at(1).Temp, 25.0);
+        QCOMPARE(stored.at(1).K, 0.8);
+        QCOMPARE(stored.at(2).Temp, 30.0);
+    }
+
     // Add a table, give it rows, rename it; switching tables stores the
     // shown one; Ok stores the last.
     void addRenameAndStore()
@@ -177,7 +217,7 @@ private Q_SLOTS:
 
         e.Win->listWidget->setCurrentRow(0);
         QCOMPARE(AdjSettings.Adjs.last().Temps.size(), 2);
-        QCOMPARE(AdjSettings.Adjs.last().Temps.at(0).Temp, 30.0); // row order until written
+        QCOMPARE(AdjSettings.Adjs.last().Temps.at(0).Temp, 10.0); // stored in order
         e.Win->listWidget->setCurrentRow(2);
         QCOMPARE(e.Win->tableWidget->rowCount(), 2);
         e.Frame->toolButton_Ok->click();
