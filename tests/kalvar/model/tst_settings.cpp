@@ -97,6 +97,20 @@ private Q_SLOTS:
         QCOMPARE(AdjSettings.CurrentType, 0);
     }
 
+    // A damaged file reads as false and leaves the record as it was.
+    void damagedConfigKeepsTheRecord()
+    {
+        writeConfig("Url = x");
+        TAppConfigStruct config;
+        const TAppConfigStruct fresh;
+        QVERIFY(!config.LoadConfig());
+        QCOMPARE(config.EmulateHardware, fresh.EmulateHardware);
+        QCOMPARE(config.PCount, fresh.PCount);
+        QCOMPARE(config.Url, fresh.Url);
+        QCOMPARE(config.DBPath, fresh.DBPath);
+        QCOMPARE(config.Serial, fresh.Serial);
+    }
+
     void configReadRules_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -123,7 +137,6 @@ private Q_SLOTS:
             << "http://board.lab/api/v1/" << "\\\\nas.lab\\samba" << 0;
         QTest::newRow("serial out of range") << QByteArray(R"({"Serial": 3000000000})") << 0 << 4 << url << share
                                              << 0;
-        QTest::newRow("not JSON") << QByteArray("Url = x") << 0 << 4 << url << share << 0;
     }
     void configReadRules()
     {
