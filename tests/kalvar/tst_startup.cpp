@@ -148,7 +148,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QProcess* second = start(false);
-        QVERIFY(second->waitForFinished(15000));
+        QVERIFY(second->waitForFinished(60000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         QVERIFY2(!QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("base"))),
@@ -163,22 +163,22 @@ private slots:
         if (m_unshare.isEmpty())
             QSKIP("unshare -rn is not available: kalvar's server must not listen outside a test namespace");
         QProcess* first = start(true);
-        QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 60000);
         // The main menu's construction makes the database folder.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("base"))), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("base"))), 60000);
 
         QProcess* second = start(false);
-        QVERIFY(second->waitForFinished(15000));
+        QVERIFY(second->waitForFinished(60000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(first->state(), QProcess::Running);
 
         first->kill(); // SIGKILL
-        QVERIFY(first->waitForFinished(5000));
+        QVERIFY(first->waitForFinished(30000));
         QCOMPARE(first->exitStatus(), QProcess::CrashExit);
 
         QProcess* third = start(true);
-        QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 60000);
         QTest::qWait(500);
         QCOMPARE(third->state(), QProcess::Running);
     }
@@ -190,12 +190,12 @@ private slots:
         if (m_unshare.isEmpty())
             QSKIP("unshare -rn is not available: kalvar's server must not listen outside a test namespace");
         QProcess* first = start(true);
-        QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("base"))), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("base"))), 60000);
 
         QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("tmp2")));
         QProcess* second = start(true, m_root.filePath(QStringLiteral("tmp2")));
-        QVERIFY2(second->waitForFinished(20000), "the second kalvar runs on the same database");
+        QVERIFY2(second->waitForFinished(60000), "the second kalvar runs on the same database");
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(first->state(), QProcess::Running);

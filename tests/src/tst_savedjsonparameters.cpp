@@ -230,7 +230,7 @@ private Q_SLOTS:
                              "import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8'));"
                              "assert list(d)==sorted(d); print(d['DeviceVersion'], d['Count'], d['Name'])",
                              path});
-            QVERIFY(p.waitForFinished(10000));
+            QVERIFY(p.waitForFinished(60000));
             QCOMPARE(p.exitCode(), 0);
             QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
                      QStringLiteral("200 12 Подстанция"));

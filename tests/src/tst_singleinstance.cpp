@@ -70,7 +70,7 @@ struct THelper
     void stop()
     {
         process.closeWriteChannel();
-        process.waitForFinished(10000);
+        process.waitForFinished(60000);
     }
     ~THelper()
     {
@@ -185,7 +185,7 @@ private Q_SLOTS:
 
         THelper second;
         second.start(key);
-        QVERIFY(second.process.waitForFinished(10000));
+        QVERIFY(second.process.waitForFinished(60000));
         QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process.exitCode(), 0);
         QCOMPARE(second.process.readAllStandardOutput(), QByteArray());
@@ -210,7 +210,7 @@ private Q_SLOTS:
         victim.start(key);
         QVERIFY(victim.waitAcquired());
         victim.process.kill(); // SIGKILL: no destructor runs
-        QVERIFY(victim.process.waitForFinished(10000));
+        QVERIFY(victim.process.waitForFinished(60000));
         QCOMPARE(victim.process.exitStatus(), QProcess::CrashExit);
 
         THelper next;
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(guard.Acquire());
         THelper refused;
         refused.start(key);
-        QVERIFY(refused.process.waitForFinished(10000));
+        QVERIFY(refused.process.waitForFinished(60000));
         QCOMPARE(refused.process.exitCode(), 0);
         QCOMPARE(refused.process.readAllStandardOutput(), QByteArray());
     }

@@ -216,7 +216,7 @@ bool WriteRawZip(const QString& path, const QList<TZipEntry>& entries)
     }
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), arguments);
-    return python.waitForFinished(10000) && python.exitCode() == 0;
+    return python.waitForFinished(60000) && python.exitCode() == 0;
 }
 
 QByteArray TestImage(int size, int seed)

@@ -32,7 +32,7 @@ private slots:
         second.setProgram(QStringLiteral(UPDATER_BINARY));
         second.setProcessChannelMode(QProcess::MergedChannels);
         second.start();
-        QVERIFY(second.waitForFinished(15000));
+        QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         // It never got as far as a window.

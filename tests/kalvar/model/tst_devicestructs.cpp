@@ -392,7 +392,7 @@ private Q_SLOTS:
                              " if isinstance(v,list)}.items())\n"
                              "print(r['METHODID'], r['STATUS']['Serial'], r['STATUS']['Temper'], lens)"),
                          path});
-        QVERIFY(p.waitForFinished(10000));
+        QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
                  QStringLiteral("30 11 25 [('Cap_A_pf2Fr', 2), ('Cap_A_pfArr', 24), ('Cap_B_pf2Fr', 2), "

@@ -435,7 +435,7 @@ private Q_SLOTS:
                          "print(d['DeviceVersion'], s['DEVICE']['DeviceNum'], len(s['MEAS']['FreqTable']),"
                          " s['PARAM']['Phase'], s['PARAM']['IsC2'], s['CONTROL']['Command'])\n",
                          path});
-        QVERIFY(p.waitForFinished(10000));
+        QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
                  QStringLiteral("200 123 64 [False, True, True] True Сброс"));

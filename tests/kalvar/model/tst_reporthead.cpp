@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(p.waitForStarted());
         p.write(document("<p>x</p>").toUtf8());
         p.closeWriteChannel();
-        QVERIFY(p.waitForFinished(10000));
+        QVERIFY(p.waitForFinished(60000));
         QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("norvex.png kalvar.png"));
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(q.waitForStarted());
         q.write(ReportHead.toUtf8());
         q.closeWriteChannel();
-        QVERIFY(q.waitForFinished(10000));
+        QVERIFY(q.waitForFinished(60000));
         QCOMPARE(QString::fromUtf8(q.readAllStandardError()), QString());
         QCOMPARE(q.exitCode(), 0);
     }

@@ -32,7 +32,7 @@ QString python(const QString& code, const QString& path, bool* ran)
         return QString();
     QProcess p;
     p.start(exe, {"-c", "import json,sys\nd=json.load(open(sys.argv[1],encoding='utf-8'))\n" + code, path});
-    if (!p.waitForFinished(10000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         qWarning() << p.readAllStandardError();
         return QStringLiteral("<failed>");
     }

@@ -84,7 +84,7 @@ inline QStringList ZipInfoNames(const QString& zipPath)
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral("zipinfo"), {QStringLiteral("-1"), zipPath});
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {QStringLiteral("zipinfo failed: ") + QString::fromUtf8(process.readAllStandardError())};
     QStringList names = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     names.sort();

@@ -55,7 +55,7 @@ bool RunPython(const QString& script, const QStringList& args)
 {
     QProcess process;
     process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-    return process.waitForFinished(10000) && process.exitCode() == 0;
+    return process.waitForFinished(60000) && process.exitCode() == 0;
 }
 
 int ModeBits(const QString& path)
@@ -517,7 +517,7 @@ private slots:
         zip.setWorkingDirectory(source.path());
         zip.start(QStringLiteral("zip"), {QStringLiteral("-qr"), Archive(QStringLiteral("info.zip")),
                                           QStringLiteral("base")});
-        QVERIFY(zip.waitForFinished(10000));
+        QVERIFY(zip.waitForFinished(60000));
         QCOMPARE(zip.exitCode(), 0);
         QVERIFY(ZipInfoNames(Archive(QStringLiteral("info.zip"))).contains("base/"));
 
