@@ -30,7 +30,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,12 +120,10 @@ TMainMenuWin::TMainMenuWin(QWidget* parent)
                                QStringLiteral("Внимание!\nНе могу записать файл настроек!"), QStringLiteral("OK"));
         });
     }
-    AdjSettings.LoadAdjSettings();
-    {
-        QJsonObject tables;
-        if (ReadJsonObjectFile(AdjSettings.AdjSettingsPath(), tables) == TJsonFileRead::Damaged)
-            ReportUnreadableFile(AdjSettings.AdjSettingsPath());
-    }
+    bool tablesDamaged = false;
+    AdjSettings.LoadAdjSettings(&tablesDamaged);
+    if (tablesDamaged)
+        ReportUnreadableFile(AdjSettings.AdjSettingsPath());
 
     InstallScreens();
     ReloadDatabase(AppConfig.DataDir(), m_host);

@@ -6,10 +6,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cmath>
-#include <exception>
 #include <limits>
 
 void TSavedJSONParameters::FromJson(const QJsonObject&) {}
@@ -84,19 +82,9 @@ bool TSavedJSONParameters::Save()
 
 bool TSavedJSONParameters::SaveJsonToFile(const QString& fileName, QJsonObject& object)
 {
-    QSaveFile saveFile(fileName);
-    try {
-        if (!OpenAtomicFile(saveFile))
-            return false;
-        const QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Indented);
-        if (saveFile.write(data) != data.size() || !CommitAtomicFile(saveFile)) {
-            saveFile.cancelWriting();
-            qWarning().noquote() << "Error saveFile.commit() " + fileName;
-            return false;
-        }
-    } catch (const std::exception&) {
-        qDebug().noquote() << "Invalid SaveJsonToFile() " + fileName;
-        saveFile.cancelWriting();
+    QString error;
+    if (!WriteFileAtomically(fileName, QJsonDocument(object).toJson(QJsonDocument::Indented), &error)) {
+        qWarning().noquote() << "Couldn't write" << fileName << error;
         return false;
     }
     return true;

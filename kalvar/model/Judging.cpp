@@ -38,7 +38,7 @@ double TgDeviationPercent(double deltaTg, bool tgPercent)
 
 double TgDeviation(double referencePercent, double tg, bool tgPercent)
 {
-    const double percent = TgDeviationPercent((tgPercent ? tg : tg * 100.0) - referencePercent, true);
+    const double percent = ShownValue((tgPercent ? tg : tg * 100.0) - referencePercent, TgPercentDecimals);
     return tgPercent ? percent : percent / 100.0;
 }
 

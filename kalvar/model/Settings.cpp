@@ -328,10 +328,14 @@ QString TAdjSettingsStruct::AdjSettingsPath() const
     return AppConfig.DataDir().filePath(AdjSettingsFileName);
 }
 
-bool TAdjSettingsStruct::LoadAdjSettings()
+bool TAdjSettingsStruct::LoadAdjSettings(bool* dataFileDamaged)
 {
+    if (dataFileDamaged)
+        *dataFileDamaged = false;
     if (TSavedJSONParameters::LoadFromFile(AdjSettingsPath()))
         return true;
+    if (dataFileDamaged)
+        *dataFileDamaged = FileDamaged;
     return TSavedJSONParameters::LoadFromFile(QDir(ProgramDir()).filePath(AdjSettingsFileName));
 }
 

@@ -155,7 +155,9 @@ public:
     bool Save() override;
 
     // The data folder's file, else the program folder's.
-    bool LoadAdjSettings();
+    // Falls back to the program folder's tables; dataFileDamaged (when
+    // given) tells whether the data folder's file was there but damaged.
+    bool LoadAdjSettings(bool* dataFileDamaged = nullptr);
     QString AdjSettingsPath() const;
 };
 

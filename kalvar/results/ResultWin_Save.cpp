@@ -1,6 +1,7 @@
 #include "ResultWin_Measurement.h"
 
 #include "Constants.h"
+#include "DatabaseLevel.h"
 #include "DatabaseScreens.h"
 #include "MeasurementLevel.h"
 #include "ObjectLevel.h"
@@ -146,8 +147,7 @@ void TResultWin_Measurement::TakeViewedSettings(const TMeasurementSettingsStruct
     CopyNormFields(viewed, *Test);
     CopyNormFields(viewed, Settings);
     if (!Test->SaveToDisk())
-        ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
-                       QStringLiteral("Ошибка при записи файла:\n") + Test->SettingsFilePath(), QStringLiteral("OK"));
+        ShowWriteFailedMessage(Test->SettingsFilePath());
 }
 
 void TResultWin_Measurement::onCloseEvent(QCloseEvent* event)
@@ -237,9 +237,7 @@ void TResultWin_Measurement::ShowTempAdjEditor(bool addNew)
     const QList<TAdjStruct> before = AdjSettings.Adjs;
     if (frame->exec() == QDialog::Accepted) {
         if (!AdjSettings.Save())
-            ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
-                           QStringLiteral("Ошибка при записи файла:\n") + AdjSettings.AdjSettingsPath(),
-                           QStringLiteral("OK"));
+            ShowWriteFailedMessage(AdjSettings.AdjSettingsPath());
     } else {
         AdjSettings.Adjs = before;
     }
