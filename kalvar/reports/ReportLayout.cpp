@@ -139,6 +139,20 @@ QList<TFlowItem> RootFlow(QTextDocument* document)
 // an earlier page than the start of what it heads (its document position
 // in at), and with apply sends the chain's first heading to the next page.
 // True when there is one.
+// Whether what starts at top is the first thing on its page.
+bool StartsItsPage(const TPages& pages, qreal top)
+{
+    return top <= pages.page(top) * pages.height + pages.textTop + 1.0;
+}
+
+// Sends the block to the top of the next page.
+void BreakBefore(const QTextBlock& block)
+{
+    QTextBlockFormat format = block.blockFormat();
+    format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+    QTextCursor(block).setBlockFormat(format);
+}
+
 bool KeepHeadingsWithNext(QTextDocument* document, const TPages& pages, bool apply, int* at)
 {
     const QList<TFlowItem> items = RootFlow(document);
@@ -172,17 +186,14 @@ bool KeepHeadingsWithNext(QTextDocument* document, const TPages& pages, bool app
         if (pages.page(contentTop) <= pages.page(headingTop))
             continue;
         const QTextBlock start = items[first].block;
-        QTextBlockFormat format = start.blockFormat();
         const qreal startTop = BlockOrigin(pages, start) + start.layout()->lineAt(0).y();
         // Already the first thing on its page: nothing to gain.
-        if ((format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-            || startTop <= pages.page(startTop) * pages.height + pages.textTop + 1.0)
+        if ((start.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            || StartsItsPage(pages, startTop))
             continue;
         *at = start.position();
-        if (!apply)
-            return true;
-        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(start).setBlockFormat(format);
+        if (apply)
+            BreakBefore(start);
         return true;
     }
     return false;
@@ -262,8 +273,7 @@ bool KeepFirstRowsWhole(QTextDocument* document, const TPages& pages, bool apply
                                      : BlockOrigin(pages, start) + start.layout()->lineAt(0).y();
         const QTextFormat::PageBreakFlags policy =
             frame ? table->frameFormat().pageBreakPolicy() : start.blockFormat().pageBreakPolicy();
-        if ((policy & QTextFormat::PageBreak_AlwaysBefore)
-            || startTop <= pages.page(startTop) * pages.height + pages.textTop + 1.0)
+        if ((policy & QTextFormat::PageBreak_AlwaysBefore) || StartsItsPage(pages, startTop))
             continue;
         *at = start.position();
         if (!apply)
@@ -273,9 +283,7 @@ bool KeepFirstRowsWhole(QTextDocument* document, const TPages& pages, bool apply
             format.setPageBreakPolicy(policy | QTextFormat::PageBreak_AlwaysBefore);
             table->setFrameFormat(format);
         } else {
-            QTextBlockFormat format = start.blockFormat();
-            format.setPageBreakPolicy(policy | QTextFormat::PageBreak_AlwaysBefore);
-            QTextCursor(start).setBlockFormat(format);
+            BreakBefore(start);
         }
         return true;
     }
