@@ -71,6 +71,22 @@ bool IsHeading(const TPdfLine& line, qreal left, const QStringList& headings)
 
 } // namespace
 
+bool HasReader(const QString& program)
+{
+    return !Reader(program).isEmpty();
+}
+
+QString ReaderOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(Reader(program), arguments);
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("%1 did not finish").arg(program);
+    if (process.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2").arg(program, QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 QList<TPdfPage> ReadPdfLayout(const QString& pdfFile, QString* error)
 {
     QList<TPdfPage> pages;

@@ -20,6 +20,12 @@ struct TPdfPage
     QList<TPdfLine> lines;   // in the reader's order
 };
 
+// Whether a document reader (pdfinfo, pdftotext, odt2txt, ...) is
+// installed; found by full path, also while only fakes are on PATH.
+bool HasReader(const QString& program);
+// The reader's standard output, or a text that says why it failed.
+QString ReaderOutput(const QString& program, const QStringList& arguments);
+
 // Pages of the PDF; empty with error set when the reader fails.
 QList<TPdfPage> ReadPdfLayout(const QString& pdfFile, QString* error);
 

@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -129,16 +128,6 @@ TShownReport ShowAndClose(TDBLevel* object, const TComplexReportSelection* selec
         });
     ShowComplexReport(parent, object, selection);
     return shown;
-}
-
-// Standard output of an independent reader, empty when it failed.
-QString ReaderOutput(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 bool NoResultWindowLeft()

@@ -11,27 +11,11 @@
 #include "results/ResultWinFree.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace resulttest;
 
 namespace {
-
-// Readers by full path: the rig's fake commands are the whole PATH.
-QHash<QString, QString> Readers;
-
-QString ReaderOutput(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(Readers.value(program), arguments);
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("%1 did not finish").arg(program);
-    if (process.exitCode() != 0)
-        return QStringLiteral("%1 failed: %2").arg(program, QString::fromUtf8(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QJsonArray Phases(int testMode)
 {
@@ -95,10 +79,8 @@ private slots:
     void initTestCase()
     {
         for (const char* tool : {"pdfinfo", "pdftotext", "odt2txt"}) {
-            const QString path = QStandardPaths::findExecutable(QString::fromLatin1(tool));
-            if (path.isEmpty())
+            if (!HasReader(QString::fromLatin1(tool)))
                 QFAIL(qPrintable(QStringLiteral("%1 is missing: run scripts/deps").arg(tool)));
-            Readers.insert(QString::fromLatin1(tool), path);
         }
     }
 

@@ -5,30 +5,15 @@
 
 #include "../results/ResultWinRig.h"
 
+#include "PdfLayout.h"
 #include "Settings.h"
 #include "reports/ReportWin.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace resulttest;
 
 namespace {
-
-// Readers by full path: the rig's fake commands are the whole PATH.
-QHash<QString, QString> Readers;
-
-QString ReaderOutput(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(Readers.value(program), arguments);
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("%1 did not finish").arg(program);
-    if (process.exitCode() != 0)
-        return QStringLiteral("%1 failed: %2").arg(program, QString::fromUtf8(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 int PageCount(const QString& pdf)
 {
@@ -87,10 +72,8 @@ private slots:
     void initTestCase()
     {
         for (const char* tool : {"pdfinfo", "pdftotext"}) {
-            const QString path = QStandardPaths::findExecutable(QString::fromLatin1(tool));
-            if (path.isEmpty())
+            if (!HasReader(QString::fromLatin1(tool)))
                 QFAIL(qPrintable(QStringLiteral("%1 is missing: run scripts/deps").arg(tool)));
-            Readers.insert(QString::fromLatin1(tool), path);
         }
     }
     void cleanup() { UserSettings.ReportFull = false; }
