@@ -1,3 +1,4 @@
+#include "AppSetup.h"
 #include "MainWindow.h"
 #include "SingleInstanceGuard.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char* argv[])
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
     QApplication::setAttribute(Qt::AA_SynthesizeTouchForUnhandledMouseEvents, true);
+    InstallQtTranslation();
+    QuitOnTermination();
 
     int result = 0;
     {
