@@ -220,6 +220,8 @@ bool ExtractArchive(const QString& zipPath, const QString& target, QStringList* 
     const QStorageInfo storage(target);
     if (!storage.isValid() || storage.bytesAvailable() < zip.UnpackedSize())
         return fail(QStringLiteral("no room for the unpacked archive in ") + target);
+    if (zip.UnpackedSize() > MaxArchiveUnpackedSize)
+        return fail(QStringLiteral("archive larger than %1 bytes unpacked").arg(MaxArchiveUnpackedSize));
 
     const QDir targetDir(target);
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -267,6 +269,16 @@ QString ModuleFolderPath(const QString& root, const QString& folder)
     if (path == cleanRoot || !path.startsWith(cleanRoot + QLatin1Char('/')))
         return QString();
     return path;
+}
+
+QString MissingModuleFile(const QString& folder, const QString& file)
+{
+    for (const QString& name : {file, file + QStringLiteral(".ver")}) {
+        const QFileInfo info(QDir(folder).filePath(name));
+        if (file.isEmpty() || !info.isFile() || info.isSymLink())
+            return name;
+    }
+    return QString();
 }
 
 bool VerifyModuleFolder(const QString& root, const QString& folder, QString* error)

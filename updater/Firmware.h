@@ -48,12 +48,16 @@ QString DigestPath(const QString& path);
 // No firmware image or module file comes near this size; an archive entry
 // that claims more refuses the archive.
 constexpr qint64 MaxArchiveEntrySize = qint64(64) * 1024 * 1024;
+// Nor does a whole archive of firmware images and program modules come
+// near this size unpacked: one that claims more refuses the archive.
+constexpr qint64 MaxArchiveUnpackedSize = qint64(256) * 1024 * 1024;
 
 // Extracts a zip archive into an existing, empty folder. Refuses the whole
 // archive (writing nothing) when an entry has an absolute name, a ".."
 // component, a control character in its name, is a link or is larger than
 // MaxArchiveEntrySize, or when the unpacked archive would not fit in the
-// folder's free space. Entries are unpacked to disk piece by piece. files
+// folder's free space or is larger than MaxArchiveUnpackedSize (the sizes
+// its directory claims, which its data may not exceed). Entries are unpacked to disk piece by piece. files
 // receives the file entries' relative paths in the archive's order.
 bool ExtractArchive(const QString& zipPath, const QString& target, QStringList* files, QString* error);
 
@@ -63,5 +67,8 @@ bool ExtractArchive(const QString& zipPath, const QString& target, QStringList* 
 bool VerifyModuleFolder(const QString& root, const QString& folder, QString* error);
 // The module folder's path below root, or empty when it would leave root.
 QString ModuleFolderPath(const QString& root, const QString& folder);
+// The first of a module's own files, the program and its version file,
+// that is not a plain file in its folder; empty when both are there.
+QString MissingModuleFile(const QString& folder, const QString& file);
 
 } // namespace Firmware

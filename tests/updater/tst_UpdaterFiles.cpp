@@ -550,6 +550,46 @@ private slots:
         QCOMPARE(TreeOf(target), QStringList());
     }
 
+    // The sizes the directory claims, summed, are bounded before anything is
+    // written, whether few large entries or many small ones claim them (the
+    // data does not unpack to the claims: an archive within the bound then
+    // fails at its reading).
+    void archiveUnpackedSizeBound_data()
+    {
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<qint64>("claimed");
+        QTest::addColumn<bool>("overBound");
+        const qint64 bound = Firmware::MaxArchiveUnpackedSize;
+        const qint64 good = 4; // "fine"
+        QTest::newRow("four large entries, just over") << 4 << (bound - good) / 4 + 1 << true;
+        QTest::newRow("four large entries, up to the bound") << 4 << (bound - good) / 4 << false;
+        QTest::newRow("200 small entries") << 200 << bound / 199 << true;
+    }
+    void archiveUnpackedSizeBound()
+    {
+        QFETCH(int, listed);
+        QFETCH(qint64, claimed);
+        QFETCH(bool, overBound);
+        QVERIFY(claimed <= Firmware::MaxArchiveEntrySize);
+        QTemporaryDir dir;
+        if (QStorageInfo(dir.path()).bytesAvailable() <= Firmware::MaxArchiveUnpackedSize + 4)
+            QSKIP("less free space than the bound: the room check refuses first");
+        TCraftedEntry entry {"mod/fw_12_1_0_v1.38.bin", "image"};
+        entry.ClaimedSize = claimed;
+        entry.Listed = listed;
+        const QString zip = dir.filePath("big.zip");
+        QVERIFY(Write(zip, CraftedZip({{"mod/good.txt", "fine"}, entry})));
+        const QString target = dir.filePath("out");
+        QVERIFY(QDir().mkpath(target));
+        QString error;
+        QVERIFY(!Firmware::ExtractArchive(zip, target, nullptr, &error));
+        QCOMPARE(error.contains("larger than"), overBound);
+        if (overBound)
+            QCOMPARE(TreeOf(target), QStringList());
+        else
+            QVERIFY(TreeOf(target).contains("mod/good.txt"));
+    }
+
     void moduleInstall()
     {
         TModuleFixture f;
