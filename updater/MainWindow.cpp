@@ -71,6 +71,26 @@ QString CellText(const QTableWidget* table, int row, int column)
     return item ? item->text() : QString();
 }
 
+// An image of no bytes cannot be written: refused when it is chosen.
+bool ImageHasData(const QString& path)
+{
+    if (QFileInfo(path).size() > 0)
+        return true;
+    ShowCriticalBox(WarningTitle, QStringLiteral("Пустой файл прошивки ") + ShortName(path), QStringLiteral("OK"));
+    return false;
+}
+
+// A module is installed with its version file or not at all.
+bool ModuleFilesPresent(const QString& folder, const QString& file)
+{
+    const QString missing = Firmware::MissingModuleFile(folder, file);
+    if (missing.isEmpty())
+        return true;
+    qDebug().noquote() << "Module folder" << folder << "lacks" << missing;
+    ShowCriticalBox(WarningTitle, QStringLiteral("Не найден файл ") + ShortName(missing), QStringLiteral("OK"));
+    return false;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -614,6 +634,12 @@ bool MainWindow::CopyFolder(int row)
         qDebug().noquote() << "Module" << board.Name << "names no program file";
         return false;
     }
+    // Never the program without its version file.
+    const QString missing = Firmware::MissingModuleFile(Firmware::ModuleFolderPath(root, folder), board.File);
+    if (!missing.isEmpty()) {
+        qDebug().noquote() << "Module" << board.Name << "not installed: no" << missing;
+        return false;
+    }
     QString why;
     if (!Firmware::VerifyModuleFolder(root, folder, &why)) {
         qDebug().noquote() << "Module" << board.Name << "not installed:" << why;
@@ -705,7 +731,10 @@ void MainWindow::OnCellButtonClicked(QPushButton* button, int row, int kind)
     if (!CheckSha256(fileName))
         return;
     const QFileInfo info(fileName);
-    if (isModule && !CheckModuleFolder(info.absolutePath()))
+    if (!isModule && !ImageHasData(fileName))
+        return;
+    if (isModule
+        && (!CheckModuleFolder(info.absolutePath()) || !ModuleFilesPresent(info.absolutePath(), Board(row).File)))
         return;
     QTableWidgetItem* fresh = ui->tableWidget->item(row, 2);
     fresh->setText(GetFileVersion(info.absolutePath(), info.fileName(), isModule));
@@ -859,10 +888,43 @@ void MainWindow::AnalyseArchive(const QString& archivePath)
         return;
     }
     const QString target = QDir::cleanPath(folder->path());
-    archiveFolders.push_back(std::move(folder));
 
     QTableWidget* table = ui->tableWidget;
     const int idDev = UpdaterConfig.Devices[CurrentDevice].IdDev;
+    // One image per board: which of two the operator meant is not guessed.
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!Board(row).Path.isEmpty())
+            continue;
+        QString first;
+        for (const QString& entry : entries) {
+            if (entry.contains(QLatin1String(".sha256"))
+                || !Firmware::FileFitsRow(target + QLatin1Char('/') + entry, idDev, Board(row), target))
+                continue;
+            if (first.isEmpty()) {
+                first = entry;
+                continue;
+            }
+            closePopup();
+            ShowCriticalBox(WarningTitle, QStringLiteral("В архиве две прошивки одной платы: ") + first
+                                              + QStringLiteral(" и ") + entry,
+                            QStringLiteral("OK"));
+            return;
+        }
+    }
+    archiveFolders.push_back(std::move(folder));
+
+    // The new archive replaces what earlier ones offered; files picked one
+    // by one stay.
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QTableWidgetItem* fresh = table->item(row, 2);
+        if (fresh->data(ArchiveRootRole).toString().isEmpty())
+            continue;
+        fresh->setText(QString());
+        fresh->setData(FilePathRole, QVariant());
+        fresh->setData(ArchiveRootRole, QVariant());
+        UpdateRowState(row);
+    }
+
     for (int row = 0; row < table->rowCount(); ++row) {
         const bool isModule = !Board(row).Path.isEmpty();
         for (const QString& entry : entries) {
@@ -874,6 +936,14 @@ void MainWindow::AnalyseArchive(const QString& archivePath)
                 continue;
             }
             if (!CheckSha256(path))
+                continue;
+            if (!isModule && !ImageHasData(path))
+                continue;
+            // The run copies the module's whole folder: every file in it
+            // must pass (the failing ones have their boxes from this pass).
+            if (isModule
+                && (!ModuleFilesPresent(QFileInfo(path).absolutePath(), Board(row).File)
+                    || !Firmware::VerifyModuleFolder(target, Board(row).Folder, nullptr)))
                 continue;
             QTableWidgetItem* fresh = table->item(row, 2);
             fresh->setText(GetFileVersion(target, entry, isModule));

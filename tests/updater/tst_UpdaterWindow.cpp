@@ -157,6 +157,30 @@ private:
         return WriteZip(path, entries) ? path : QString();
     }
 
+    // A zip of these files, each with its raw digest beside it.
+    QString makeZip(const QString& name, const QList<QPair<QString, QByteArray>>& files)
+    {
+        QList<QPair<QString, QByteArray>> entries;
+        for (const auto& file : files)
+            entries << file
+                    << qMakePair(file.first + ".sha256", QCryptographicHash::hash(file.second, QCryptographicHash::Sha256));
+        const QString path = folders->path(name);
+        return WriteZip(path, entries) ? path : QString();
+    }
+
+    // Every entry below the program folder with its content.
+    QMap<QString, QByteArray> programSnapshot() const
+    {
+        QMap<QString, QByteArray> entries;
+        QDirIterator it(folders->programDir(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            entries.insert(path, ReadAll(path));
+        }
+        return entries;
+    }
+
     // A module folder of its own (as on a memory stick): the program, its
     // version file and a library, each with its digest unless left out.
     QString makeModuleFolder(const QString& folder, const QString& leftOut = QString())
@@ -742,20 +766,24 @@ private slots:
         QTest::addColumn<QString>("folder"); // below the test root; "program/..." below the program folder
         QTest::addColumn<QString>("leftOut");
         QTest::addColumn<QString>("wrong");
+        QTest::addColumn<QString>("absent");
         QTest::addColumn<QString>("message");
-        QTest::newRow("module without digest") << "stick/m" << "kalvar" << "" << "Не найден сертификат kalvar.sha256";
+        QTest::newRow("module without digest")
+            << "stick/m" << "kalvar" << "" << "" << "Не найден сертификат kalvar.sha256";
         QTest::newRow("version file without digest")
-            << "stick/m" << "kalvar.ver" << "" << "Не найден сертификат kalvar.ver.sha256";
+            << "stick/m" << "kalvar.ver" << "" << "" << "Не найден сертификат kalvar.ver.sha256";
+        QTest::newRow("no version file") << "stick/m" << "" << "" << "kalvar.ver" << "Не найден файл kalvar.ver";
         QTest::newRow("library with a wrong digest")
-            << "stick/m" << "" << "lib/libx.so" << "Не соответствует сертификат libx.so.sha256";
+            << "stick/m" << "" << "lib/libx.so" << "" << "Не соответствует сертификат libx.so.sha256";
         QTest::newRow("folder the copy skips")
-            << "program/firmware" << "" << "" << "Не могу установить модуль из папки firmware";
+            << "program/firmware" << "" << "" << "" << "Не могу установить модуль из папки firmware";
     }
     void moduleOpenedOnItsOwnNeedsItsFolder()
     {
         QFETCH(QString, folder);
         QFETCH(QString, leftOut);
         QFETCH(QString, wrong);
+        QFETCH(QString, absent);
         QFETCH(QString, message);
         TBoardSimProcess board;
         QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
@@ -765,6 +793,10 @@ private slots:
         QVERIFY(!module.isEmpty());
         if (!wrong.isEmpty())
             QVERIFY(Write(QDir(path).filePath(wrong) + ".sha256", QByteArray(32, 'x')));
+        if (!absent.isEmpty()) {
+            QVERIFY(QFile::remove(QDir(path).filePath(absent)));
+            QVERIFY(QFile::remove(QDir(path).filePath(absent) + ".sha256"));
+        }
         TMessageBoxWatcher boxes;
         TFileDialogAnswerer dialogs({module});
         window->GetCellButton(1, 3)->click();
@@ -937,6 +969,141 @@ private slots:
         QCOMPARE(ReadAll(program("kalvar")), QByteArray("new program"));
         QCOMPARE(ReadAll(program("kalvar.ver")), QByteArray("1.39\n"));
         QCOMPARE(fakes->calls("sudo"), QList<QStringList>({{"sudo", "chmod", "755", QDir::cleanPath(program("kalvar"))}}));
+    }
+
+    // A module whose version file is missing from the archive is not
+    // offered; a row that names it all the same copies nothing.
+    void archiveModuleWithoutVersionFile()
+    {
+        TBoardSimProcess board;
+        QVERIFY(Write(program("kalvar"), "old program"));
+        QVERIFY(openWindow(instrument(board.port())));
+        const QString zip = makeZip("update.zip", {{"images/fw_12_1_0_v1.39.bin", TestImage(1000)},
+                                                   {"kalvar_mod/kalvar", "new program"},
+                                                   {"kalvar_mod/lib/libx.so", "library"}});
+        QVERIFY(!zip.isEmpty());
+        const QMap<QString, QByteArray> before = programSnapshot();
+        TMessageBoxWatcher boxes(Answer(true));
+        window->AnalyseArchive(zip);
+        QCOMPARE(boxes.titledTexts(), QStringList({"Внимание! | Не найден файл kalvar.ver"}));
+        QCOMPARE(cell(1, 2), QString());
+        QVERIFY(!window->IsRowSelected(1));
+        QVERIFY(!window->GetCellButton(1, 4)->isEnabled());
+        QCOMPARE(cell(0, 2), QStringLiteral("1.39")); // the rest of the archive is offered
+
+        // Named by hand as if chosen: the run refuses it before any copy.
+        boxes.seen.clear();
+        window->GetCellButton(0, 4)->click(); // the board is left out
+        const QString image = table()->item(0, 2)->data(FilePathRole).toString();
+        const QString root = image.left(image.indexOf("/images/"));
+        table()->item(1, 2)->setText("1.39\n");
+        table()->item(1, 2)->setData(FilePathRole, root + "/kalvar_mod/kalvar");
+        table()->item(1, 2)->setData(ArchiveRootRole, root);
+        window->UpdateRowState(1);
+        window->UpdateStartButton();
+        QVERIFY(window->IsRowSelected(1) && !window->IsRowSelected(0));
+        runUpdate();
+        QCOMPARE(status(1), int(RowFailed));
+        QCOMPARE(Texts(boxes), QStringList({FailureText}));
+        QCOMPARE(programSnapshot(), before);
+        QCOMPARE(fakes->calls("sudo"), QList<QStringList>());
+    }
+
+    // An image of no bytes is refused when it is chosen, from an archive or
+    // by its row's button.
+    void emptyImageRefusedWhenChosen()
+    {
+        TBoardSimProcess board;
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        QVERIFY(openWindow(instrument(board.port())));
+        const QString zip = makeZip("update.zip", {{"fw_12_1_0_v1.39.bin", QByteArray()},
+                                                   {"kalvar_mod/kalvar", "new program"},
+                                                   {"kalvar_mod/kalvar.ver", "1.39\n"}});
+        TMessageBoxWatcher boxes;
+        window->AnalyseArchive(zip);
+        QCOMPARE(boxes.titledTexts(), QStringList({"Внимание! | Пустой файл прошивки fw_12_1_0_v1.39.bin"}));
+        QCOMPARE(cell(0, 2), QString());
+        QVERIFY(!window->IsRowSelected(0));
+        QCOMPARE(cell(1, 2), QStringLiteral("1.39\n"));
+
+        boxes.seen.clear();
+        const QString file = program("firmware/fw_12_1_0_v1.40.bin");
+        QVERIFY(WriteWithDigest(file, QByteArray()));
+        TFileDialogAnswerer dialogs({file});
+        window->GetCellButton(0, 3)->click();
+        QCOMPARE(boxes.titledTexts(), QStringList({"Внимание! | Пустой файл прошивки fw_12_1_0_v1.40.bin"}));
+        QCOMPARE(cell(0, 2), QString());
+        QVERIFY(!window->IsRowSelected(0));
+    }
+
+    // Two images for one board: the archive is refused whole, the rows keep
+    // what they had and its unpacked files are gone.
+    void archiveWithTwoImagesForOneBoard()
+    {
+        TBoardSimProcess board;
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        QVERIFY(openWindow(instrument(board.port())));
+        window->AnalyseArchive(makeArchive(TestImage(1000)));
+        QCOMPARE(cell(0, 2), QStringLiteral("1.39"));
+        const QString image = table()->item(0, 2)->data(FilePathRole).toString();
+        const QString zip = makeZip("double.zip", {{"images/fw_12_1_0_v1.39.bin", TestImage(1000, 2)},
+                                                   {"kalvar_mod/kalvar", "newer program"},
+                                                   {"kalvar_mod/kalvar.ver", "1.40\n"},
+                                                   {"fw_12_1_0_v1.40.rpd", TestImage(1000, 3)}});
+        const QString temp = folders->path("tmp");
+        QVERIFY(QDir().mkpath(temp));
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.toLocal8Bit());
+        TMessageBoxWatcher boxes;
+        window->AnalyseArchive(zip);
+        if (tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
+        QCOMPARE(boxes.titledTexts(), QStringList({"Внимание! | В архиве две прошивки одной платы: "
+                                                   "images/fw_12_1_0_v1.39.bin и fw_12_1_0_v1.40.rpd"}));
+        QCOMPARE(cell(0, 2), QStringLiteral("1.39"));
+        QCOMPARE(table()->item(0, 2)->data(FilePathRole).toString(), image);
+        QCOMPARE(ReadAll(image), TestImage(1000));
+        QCOMPARE(cell(1, 2), QStringLiteral("1.39\n"));
+        QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // A new archive replaces what the one before offered: a row it does not
+    // supply is no longer chosen and is not written. A file picked by hand
+    // stays.
+    void newArchiveReplacesEarlierChoices()
+    {
+        TBoardSimProcess board({"--next-version", "1.39"});
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        QVERIFY(openWindow(instrument(board.port())));
+        window->AnalyseArchive(makeArchive(TestImage(2000)));
+        QVERIFY(window->IsRowSelected(0) && window->IsRowSelected(1));
+        const QString moduleOnly = makeZip("module.zip", {{"kalvar_mod/kalvar", "newer program"},
+                                                          {"kalvar_mod/kalvar.ver", "1.40\n"}});
+        TMessageBoxWatcher boxes(Answer(false));
+        window->AnalyseArchive(moduleOnly);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(cell(0, 2), QString());
+        QVERIFY(!table()->item(0, 2)->data(FilePathRole).isValid());
+        QVERIFY(!window->IsRowSelected(0));
+        QVERIFY(!window->GetCellButton(0, 4)->isEnabled());
+        QCOMPARE(cell(1, 2), QStringLiteral("1.40\n"));
+        QVERIFY(window->IsRowSelected(1));
+
+        runUpdate();
+        QCOMPARE(Texts(boxes), QStringList({SuccessText}));
+        QVERIFY(!board.requests().contains("write"));
+        QCOMPARE(ReadAll(program("kalvar")), QByteArray("newer program"));
+
+        const QString own = program("firmware/fw_12_1_0_v1.39.bin");
+        QVERIFY(WriteWithDigest(own, TestImage(1000, 5)));
+        TFileDialogAnswerer dialogs({own});
+        window->GetCellButton(0, 3)->click();
+        window->AnalyseArchive(moduleOnly);
+        QCOMPARE(cell(0, 2), QStringLiteral("1.39"));
+        QCOMPARE(table()->item(0, 2)->data(FilePathRole).toString(), own);
+        QVERIFY(window->IsRowSelected(0));
     }
 
     // A module install that fails leaves the old program as it was.
