@@ -46,6 +46,20 @@ void ClosePrompt()
     }
 }
 
+// The current connection's "LOCK" was answered "LOCKED".
+bool HoldsLock()
+{
+    return LockedConnection != 0 && LockedConnection == ConnectionCount;
+}
+
+// The computer that holds the lock keeps the channel until the operator has
+// ended the remote work and answered its prompt: another computer, or a
+// port check, is turned away meanwhile and cannot end it.
+bool KeepsChannel()
+{
+    return HoldsLock() && (!IsRemoteCancelled || PromptWaiting || OpenPrompt);
+}
+
 void Reply(const QString& text)
 {
     if (RemoteServer)
@@ -75,6 +89,7 @@ void Synchronizer::Start(QObject* parent, quint16 port, const QHostAddress& addr
                      Qt::DirectConnection);
     QObject::connect(server, &TcpClientServer::onRead, server, &Synchronizer::onRead,
                      Qt::DirectConnection);
+    server->KeepClientWhile(&KeepsChannel);
 }
 
 void Synchronizer::Stop()
@@ -101,15 +116,16 @@ void Synchronizer::onConnect()
 void Synchronizer::onDisconnect()
 {
     qDebug() << "onDisconnect";
+    const bool heldControl = HoldsLock();
     ++ConnectionCount;
+    LockedConnection = 0;
     IsRemoteCancelled = false;
+    // Only the prompt of this connection's lock: the operator's own boxes
+    // stay until the operator answers them.
     ClosePrompt();
-    if (ActiveMessageBox) {
-        QMessageBox* box = ActiveMessageBox;
-        ActiveMessageBox = nullptr;
-        box->done(0);
-    }
-    ReloadDatabase(AppConfig.DataDir(), nullptr);
+    // Only a computer that held the control may have changed the database.
+    if (heldControl)
+        ReloadDatabase(AppConfig.DataDir(), nullptr);
 }
 
 void Synchronizer::onRead(QString& text)
@@ -149,8 +165,7 @@ void Synchronizer::onRead(QString& text)
         } else {
             const QStringList fields = text.split(FieldSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
             // Only the computer that holds the lock, and never over a run.
-            const bool locked = LockedConnection != 0 && LockedConnection == ConnectionCount;
-            if (fields.size() == 4 && HardwareInterface && locked && !IsMeasuring) {
+            if (fields.size() == 4 && HardwareInterface && HoldsLock() && !IsMeasuring) {
                 for (int led = 0; led < 3; ++led) {
                     bool ok = false;
                     const int state = fields.at(led + 1).toInt(&ok, 10);

@@ -32,6 +32,8 @@ public:
     static void Stop();
 
     static void onConnect();
+    // Closes only the prompt of that connection's lock; after a computer
+    // that held the lock the database tree is read again.
     static void onDisconnect();
     static void onRead(QString& text);
     // The operator prompt of a "LOCK" command (its fields). There is at

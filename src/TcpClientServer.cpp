@@ -87,9 +87,16 @@ void TcpClientServer::slotNewConnection()
     if (!socket)
         return;
 
-    // One client at a time: a new one replaces the current one, whose socket
+    // One client at a time: a new one is turned away while the owner keeps
+    // the current one; otherwise it replaces the current one, whose socket
     // is cut off from this channel before it is closed, so its own
     // disconnection can never be taken for the new client's.
+    if (m_socket && m_keepClient && m_keepClient()) {
+        qDebug().noquote() << QStringLiteral("Client turned away:") << socket->peerAddress().toString();
+        socket->close();
+        socket->deleteLater();
+        return;
+    }
     if (QTcpSocket* previous = m_socket) {
         qDebug().noquote() << QStringLiteral("Client replaced:") << previous->peerAddress().toString();
         disconnect(previous, nullptr, this, nullptr);

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -30,6 +32,10 @@ public:
     bool Write(QString text);
     bool Connect(QString host);
     void Disconnect();
+    // Asked when a new client arrives while one is connected: as long as it
+    // answers true, the new client is closed at once, without a signal, and
+    // the current one stays. Without it a new client replaces the current one.
+    void KeepClientWhile(std::function<bool()> condition) { m_keepClient = std::move(condition); }
 
     bool IsServer() const { return m_isServer; }
     bool IsListening() const;
@@ -52,4 +58,5 @@ private:
     QPointer<QTcpSocket> m_socket;
     bool m_isServer;
     quint16 m_port;
+    std::function<bool()> m_keepClient;
 };

@@ -9,6 +9,7 @@
 #include "TestFolders.h"
 #include "DatabaseLevel.h"
 
+#include <QAbstractButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -100,6 +101,30 @@ class tst_Synchronizer : public QObject
         if (!exchange("LOCK, " + name, "LOCKED"))
             return false;
         return QTest::qWaitFor([&watcher] { return watcher.count() == 1; }, 3000) && !IsRemoteCancelled;
+    }
+    // Reads the database tree, then makes a plant folder that only a reload
+    // of the tree shows.
+    bool readTreeThenAddPlant(QWidget* screenOwner)
+    {
+        QDir().mkpath(folders->path(QStringLiteral("data/base")));
+        if (!ReloadDatabase(AppConfig.DataDir(), screenOwner) || !DatabaseRoot
+            || DatabaseRoot->ChildAt(0)->ChildCount() != 0)
+            return false;
+        return QDir().mkpath(folders->path(QStringLiteral("data/base/Подстанция 5"))) && !treeReloaded();
+    }
+    static bool treeReloaded()
+    {
+        return DatabaseRoot->ChildAt(0)->FindChild(QStringLiteral("Подстанция 5")) != nullptr;
+    }
+    // A port check while the computer holds the control: it is turned away,
+    // that is closed by the instrument.
+    static bool portCheckTurnedAway(quint16 port)
+    {
+        QTcpSocket check;
+        check.connectToHost(QHostAddress::LocalHost, port);
+        if (!check.waitForConnected(3000))
+            return false;
+        return QTest::qWaitFor([&check] { return check.state() == QAbstractSocket::UnconnectedState; }, 5000);
     }
     bool connectRemote()
     {
@@ -307,13 +332,7 @@ private Q_SLOTS:
     void disconnectionClosesPrompt()
     {
         QWidget screenOwner;
-        QDir().mkpath(folders->path(QStringLiteral("data/base")));
-        QVERIFY(ReloadDatabase(AppConfig.DataDir(), &screenOwner));
-        QVERIFY(DatabaseRoot);
-        QCOMPARE(DatabaseRoot->ChildAt(0)->ChildCount(), 0);
-        // Made after the tree was read: only a reload shows it.
-        QVERIFY(QDir().mkpath(folders->path(QStringLiteral("data/base/Подстанция 5"))));
-        QVERIFY(!DatabaseRoot->ChildAt(0)->FindChild(QStringLiteral("Подстанция 5")));
+        QVERIFY(readTreeThenAddPlant(&screenOwner));
 
         TRemote* computer = remote.get();
         TMessageBoxWatcher watcher([computer](QMessageBox*) { computer->socket.disconnectFromHost(); });
@@ -325,7 +344,99 @@ private Q_SLOTS:
         QVERIFY(!IsRemoteCancelled);
         QCOMPARE(leds(), (std::array<int, 3> {2, 2, 2}));
         QVERIFY(!link->Requests.contains(Link::REQUEST_STOP));
-        QVERIFY(DatabaseRoot->ChildAt(0)->FindChild(QStringLiteral("Подстанция 5")));
+        QVERIFY(treeReloaded());
+    }
+
+    // While the computer holds the control, another connection (a port
+    // check) is turned away: the prompt stays and the computer keeps the
+    // LEDs. Its own end closes the prompt and the tree is read again.
+    void portCheckLeavesHolderPrompt()
+    {
+        QWidget screenOwner;
+        QVERIFY(readTreeThenAddPlant(&screenOwner));
+        const quint16 port = RemoteServer->ServerPort();
+
+        bool turnedAway = false;
+        bool ledsSet = false;
+        bool promptStayed = false;
+        TRemote* computer = remote.get();
+        TMessageBoxWatcher watcher([&](QMessageBox* prompt) {
+            turnedAway = portCheckTurnedAway(port);
+            ledsSet = exchange("STATE, 1, 0, 2", "LOCKED") && leds() == std::array<int, 3> {1, 0, 2};
+            promptStayed = prompt->isVisible() && ActiveMessageBox == prompt;
+            computer->socket.disconnectFromHost();
+        });
+        QVERIFY(exchange("LOCK, PC", "LOCKED"));
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.count(), 1, 3000);
+        QTRY_VERIFY(!ActiveMessageBox);
+        QTRY_VERIFY(!RemoteServer->IsConnected());
+
+        QVERIFY(turnedAway);
+        QVERIFY(ledsSet);
+        QVERIFY(promptStayed);
+        QVERIFY(!IsRemoteCancelled);
+        QVERIFY(!link->Requests.contains(Link::REQUEST_STOP));
+        QVERIFY(treeReloaded());
+    }
+
+    // A computer that never held the control leaves while the operator's
+    // own box is open: the box stays until the operator answers it, and the
+    // tree is not read again. The computer connected at the start sends a
+    // command and leaves, then a port check connects and closes.
+    void strangerLeavesOperatorBox_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("measuring");
+        QTest::addColumn<bool>("question");
+        QTest::newRow("no command, error box") << QByteArray() << QByteArray() << false << false;
+        QTest::newRow("no command, question") << QByteArray() << QByteArray() << false << true;
+        QTest::newRow("lock refused in a run") << QByteArray("LOCK, PC") << QByteArray("BUSY") << true << true;
+        QTest::newRow("malformed lock") << QByteArray("LOCK") << QByteArray() << false << false;
+        QTest::newRow("state without lock") << QByteArray("STATE, 1, 1, 1") << QByteArray("LOCKED") << false << true;
+    }
+    void strangerLeavesOperatorBox()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, measuring);
+        QFETCH(bool, question);
+        QWidget screenOwner;
+        QVERIFY(readTreeThenAddPlant(&screenOwner));
+        const quint16 port = RemoteServer->ServerPort();
+        int disconnects = 0;
+        QObject::connect(RemoteServer, &TcpClientServer::onDisconnect, RemoteServer, [&disconnects] { ++disconnects; });
+        IsMeasuring = measuring;
+
+        bool answered = false;
+        bool bothLeft = false;
+        bool stillOpen = false;
+        const QMessageBox::StandardButton operatorAnswer = question ? QMessageBox::Yes : QMessageBox::Ok;
+        TMessageBoxWatcher watcher([&](QMessageBox* box) {
+            answered = command.isEmpty() || exchange(command, reply);
+            remote->socket.disconnectFromHost();
+            bothLeft = QTest::qWaitFor([&disconnects] { return disconnects == 1; }, 5000);
+            QTcpSocket check;
+            check.connectToHost(QHostAddress::LocalHost, port);
+            bothLeft = bothLeft && check.waitForConnected(3000);
+            check.disconnectFromHost();
+            bothLeft = bothLeft && QTest::qWaitFor([&disconnects] { return disconnects == 2; }, 5000);
+            stillOpen = box->isVisible() && ActiveMessageBox == box;
+            if (stillOpen)
+                box->button(operatorAnswer)->click();
+        });
+        const int result = question
+            ? AskQuestion(QStringLiteral("Потверждение"), QStringLiteral("Удалить ПС Северная ?"))
+            : ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
+                             QStringLiteral("Внимание!\nНе могу загрузить базу данных!"), QStringLiteral("OK"));
+        QCOMPARE(watcher.count(), 1);
+        QVERIFY(answered);
+        QVERIFY(bothLeft);
+        QVERIFY(stillOpen);
+        QCOMPARE(result, int(operatorAnswer));
+        QVERIFY(!ActiveMessageBox);
+        QVERIFY(!treeReloaded());
+        QCOMPARE(leds(), (std::array<int, 3> {2, 2, 2}));
     }
 
     // A burst of locks from a computer nobody answers: every lock gets its
@@ -407,18 +518,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(watcher.count(), 1, 3000);
     }
 
-    // Any open box, not only the prompt, closes with 0 on a disconnection.
-    void disconnectionClosesOtherBoxes()
-    {
-        TRemote* computer = remote.get();
-        TMessageBoxWatcher watcher([computer](QMessageBox*) { computer->socket.disconnectFromHost(); });
-        const int result = ShowMessageBox(QMessageBox::Information, QStringLiteral("Калвар"), QStringLiteral("Ключ"),
-                                          QStringLiteral("Отключить"));
-        QCOMPARE(result, 0);
-        QCOMPARE(watcher.count(), 1);
-        QVERIFY(!ActiveMessageBox);
-    }
-
     // Texts that are no command change nothing and get no answer.
     void garbageChangesNothing()
     {
@@ -462,17 +561,37 @@ private Q_SLOTS:
                  PromptHead + QString(Synchronizer::MaxShownNameLength, QLatin1Char('N')) + QChar(0x2026) + PromptTail);
     }
 
-    // A second computer takes over: the first is closed, the second served
-    // once it has locked the instrument itself.
-    void secondClientReplacesFirst()
+    // A second computer takes over from one that has not locked the
+    // instrument, and from one whose remote work the operator has ended; it
+    // is served once it has locked the instrument itself. While the first
+    // holds the control, a second one is turned away.
+    void secondClient()
     {
+        const quint16 port = RemoteServer->ServerPort();
+        const auto takeOver = [this, port] {
+            auto second = std::make_unique<TRemote>();
+            if (!second->connectTo(port)
+                || !QTest::qWaitFor([this] { return remote->socket.state() == QAbstractSocket::UnconnectedState; },
+                                    5000))
+                return false;
+            remote = std::move(second);
+            return true;
+        };
+        QVERIFY(takeOver());
+
         QVERIFY(lockIn());
-        auto second = std::make_unique<TRemote>();
-        QVERIFY(second->connectTo(RemoteServer->ServerPort()));
-        QTRY_COMPARE(remote->socket.state(), QAbstractSocket::UnconnectedState);
-        remote = std::move(second);
+        QVERIFY(portCheckTurnedAway(port));
+        QVERIFY(exchange("STATE, 1, 1, 1", "LOCKED"));
+        QCOMPARE(leds(), (std::array<int, 3> {1, 1, 1}));
+
+        {
+            TMessageBoxWatcher watcher;
+            QVERIFY(exchange("LOCK, PC", "LOCKED"));
+            QTRY_VERIFY(IsRemoteCancelled);
+        }
+        QVERIFY(takeOver());
         QVERIFY(exchange("STATE, 0, 0, 1", "LOCKED"));
-        QCOMPARE(leds(), (std::array<int, 3> {2, 2, 2}));
+        QCOMPARE(leds(), (std::array<int, 3> {0, 1, 0}));
         QVERIFY(lockIn("PC-2"));
         QVERIFY(exchange("STATE, 0, 0, 1", "LOCKED"));
         QCOMPARE(leds(), (std::array<int, 3> {0, 0, 1}));

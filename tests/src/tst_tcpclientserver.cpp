@@ -227,6 +227,38 @@ private Q_SLOTS:
         QCOMPARE(server.disconnects, 2);
     }
 
+    // While the owner keeps the current client, a new one is closed at once
+    // without a signal and the current one is still served; once the owner
+    // lets it go, a new client replaces it. With no client nothing is kept.
+    void keptClientStays()
+    {
+        TServer server;
+        bool keep = true;
+        server.channel.KeepClientWhile([&keep] { return keep; });
+        auto first = connectClient(server.port());
+        QVERIFY(first);
+        QTRY_COMPARE(server.connects, 1);
+
+        auto stranger = connectClient(server.port());
+        QVERIFY(stranger);
+        QTRY_COMPARE(stranger->state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(server.channel.findChildren<QTcpSocket*>().size(), 1);
+        QCOMPARE(server.connects, 1);
+        QCOMPARE(server.disconnects, 0);
+        first->write("STATE, 1, 1, 1");
+        QTRY_COMPARE(server.texts, QStringList {QStringLiteral("STATE, 1, 1, 1")});
+        QVERIFY(server.channel.Write(QStringLiteral("LOCKED")));
+        QCOMPARE(readFor(*first, 6), QByteArray("LOCKED"));
+
+        keep = false;
+        auto second = connectClient(server.port());
+        QVERIFY(second);
+        QTRY_COMPARE(server.connects, 2);
+        QCOMPARE(server.disconnects, 1);
+        QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(server.channel.IsConnected());
+    }
+
     void ownerMayDisconnectWhileReading()
     {
         TServer server;
