@@ -563,7 +563,6 @@ private slots:
         QVERIFY(other.isRunning() && main.isRunning());
         // Replies come late on a loaded machine: each must still be read.
         UpdaterTimings.ReplyTimeoutMs = 5000;
-        UpdaterTimings.RebootAttempts = 3;
         const QString typeText = QStringLiteral("Не совпадает тип платы Foo board:\nполучен «Bar», ожидается «Foo»");
         TMessageBoxWatcher boxes(Answer(true));
         QVERIFY(openWindow({DeviceJson("Kalvar", 12, {BoardJson("Foo board", "Foo", false, 0, other.port(), 2),
