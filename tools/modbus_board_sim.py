@@ -6,8 +6,8 @@ firmware commands (function code 72).
 Text commands: "DEVICETYPE ?;", "SERIAL ?;", "VER ?;".
 Firmware commands: 0xA001 write block (stored at its offset), 0xA002 check the
 CRC-16/MODBUS of what was stored, 0xA003 + CPU finish: the image is saved, the
-board "reboots" (drops every connection, stops listening for a while) and
-comes back reporting the new version.
+board stops listening as it answers, "reboots" (drops every connection, listens
+again after --reboot-ms) and comes back reporting the new version.
 
 Faults for tests: --fault KIND:WHEN, repeatable, where KIND is silent,
 exception, drop, late=MS or lost (the request never reaches the board: it is
@@ -238,10 +238,9 @@ class Board:
                 self.connections.append(conn)
             threading.Thread(target=self.serve, args=(conn,), daemon=True).start()
 
-    def reboot(self):
+    def stop_listening(self):
         with self.lock:
             listener, self.listener = self.listener, None
-            conns, self.connections = self.connections, []
         if listener:
             # Wakes the thread blocked in accept(), which close() alone does not.
             try:
@@ -249,6 +248,11 @@ class Board:
             except OSError:
                 pass
             listener.close()
+
+    def reboot(self):
+        self.stop_listening()
+        with self.lock:
+            conns, self.connections = self.connections, []
         for conn in conns:
             try:
                 conn.shutdown(socket.SHUT_RDWR)
@@ -308,6 +312,10 @@ class Board:
                     threading.Thread(target=self.reboot, daemon=True).start()
                     return
                 header = struct.pack(">HHHB", tid, 0, len(reply) + 1, unit)
+                if after == "reboot":
+                    # Gone from the moment it answers: no connection made
+                    # after the reply reaches the board before its restart.
+                    self.stop_listening()
                 conn.sendall(header + reply)
                 if after == "reboot":
                     threading.Thread(target=self.reboot, daemon=True).start()
@@ -325,7 +333,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=0)
-    parser.add_argument("--type", default="Vantor")
+    parser.add_argument("--type", default="Vantor",
+                        help="the type it reports; another than the configured one plays a board at a wrong address")
     parser.add_argument("--serial", default="1024")
     parser.add_argument("--versions", default="1.38")
     parser.add_argument("--next-version", default="")

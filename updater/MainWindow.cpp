@@ -354,7 +354,11 @@ bool MainWindow::ReadBoardVersion(int row, int connectTries)
     TcpModbus* modbus = CreateModbus(CurrentDevice, row);
     bool read = false;
     QString reply;
-    if (modbus->Connect(connectTries) && modbus->StrCommand(QStringLiteral("VER ?;"), reply)) {
+    // The version of a board of another type is not this row's.
+    std::optional<QString> type;
+    if (modbus->Connect(connectTries))
+        type = AskBoardType(modbus);
+    if (type && *type == Board(row).Type && modbus->StrCommand(QStringLiteral("VER ?;"), reply)) {
         QString version;
         const Firmware::VersionReading reading = Firmware::ReplyVersion(reply, Board(row).IdCPU, version);
         if (reading != Firmware::VersionReading::Failed) {
@@ -364,19 +368,46 @@ bool MainWindow::ReadBoardVersion(int row, int connectTries)
         }
     }
     delete modbus;
+    if (type && *type != Board(row).Type) {
+        ui->tableWidget->item(row, 1)->setText(Unknown);
+        SetRowStatus(row, RowFailed);
+        ShowTypeMessage(row, *type);
+    }
     return read;
 }
 
-bool MainWindow::WaitReboot(int row)
+std::optional<QString> MainWindow::AskBoardType(TcpModbus* link)
+{
+    QString reply;
+    if (!link->StrCommand(QStringLiteral("DEVICETYPE ?;"), reply))
+        return std::nullopt;
+    return Firmware::ReplyDeviceType(reply);
+}
+
+void MainWindow::ShowTypeMessage(int row, const QString& seen)
+{
+    const TConfigBoard& board = Board(row);
+    qDebug().noquote() << "Board" << board.Name << "reports the type" << seen << "instead of" << board.Type;
+    ShowCriticalBox(WarningTitle,
+                    QStringLiteral("Не совпадает тип платы ") + board.Name + QStringLiteral(":\nполучен «") + seen
+                        + QStringLiteral("», ожидается «") + board.Type + QStringLiteral("»"),
+                    QStringLiteral("OK"));
+}
+
+bool MainWindow::WaitReboot(int row, std::optional<QString>* seen, TcpModbus** link)
 {
     TcpModbus* modbus = CreateModbus(CurrentDevice, row);
     for (int attempt = 0; attempt < UpdaterTimings.RebootAttempts && !CancelRequested; ++attempt) {
         qDebug() << "WaitReboot" << attempt;
         if (modbus->Connect()) {
-            QString reply;
-            if (modbus->StrCommand(QStringLiteral("DEVICETYPE ?;"), reply)
-                && Firmware::ReplyDeviceType(reply) == Board(row).Type) {
-                delete modbus;
+            const std::optional<QString> type = AskBoardType(modbus);
+            if (type && seen)
+                *seen = type;
+            if (type && *type == Board(row).Type) {
+                if (link)
+                    *link = modbus;
+                else
+                    delete modbus;
                 return true;
             }
         }
@@ -561,19 +592,22 @@ bool MainWindow::UpdateBoardRow(int row, bool& success, bool& written)
 
     ui->progressBar->reset();
     ui->progressBar->setMaximum(int(image.size()));
-    WaitReboot(row);
+    // Nothing is sent to a board before it has answered, on the connection
+    // that writes, with the row's type: a wrong address must not lead to a
+    // board of another kind.
+    std::optional<QString> seen;
+    TcpModbus* modbus = nullptr;
+    const bool ready = WaitReboot(row, &seen, &modbus);
     // A stop asked for before the write leaves the board untouched.
-    if (CancelRequested)
-        return false;
-
-    TcpModbus* modbus = CreateModbus(CurrentDevice, row);
-    if (!modbus->Connect()) {
-        delete modbus;
-        return CancelRequested ? false : failRow();
-    }
     if (CancelRequested) {
         delete modbus;
         return false;
+    }
+    if (!ready) {
+        failRow();
+        if (seen)
+            ShowTypeMessage(row, *seen);
+        return true;
     }
     connect(modbus, &TcpModbus::onWriteBlock, this, &MainWindow::onWriteBlock);
     SetRowStatus(row, RowUpdating);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCloseEvent;
@@ -56,7 +57,10 @@ public:
     void FindMainBoard();
     void FillTable(bool found);
     bool ReadModuleVersion(int row, bool compare);
-    bool WaitReboot(int row);
+    // Waits until the row's board answers with the row's type. seen: the
+    // last type the board answered with; link: takes the connection that
+    // answered instead of closing it.
+    bool WaitReboot(int row, std::optional<QString>* seen = nullptr, TcpModbus** link = nullptr);
 
     // Update run.
     bool CopyFolder(int row);
@@ -99,8 +103,13 @@ private:
     // Waits for the board of the row to restart after its write; takes the
     // connection that wrote it.
     bool WaitRestart(int row, TcpModbus* link);
-    // Reads the board's version into column 1; false when it cannot be read.
+    // Reads the board's version into column 1; false when it cannot be read
+    // or the board is not of the row's type.
     bool ReadBoardVersion(int row, int connectTries = 0);
+    // The type the board on link reports; none when it does not answer.
+    std::optional<QString> AskBoardType(TcpModbus* link);
+    // Tells the operator that the row's board reports another type.
+    void ShowTypeMessage(int row, const QString& seen);
     // Reads again what the boards of these rows report, keeping their icons;
     // after a stop each board gets one connection attempt.
     void RefreshVersions(const QList<int>& rows, bool quick);

@@ -577,6 +577,52 @@ private slots:
         QCOMPARE(fakes->calls("sudo"), QList<QStringList>());
     }
 
+    // A board that reports another type than its row's (a wrong address in
+    // the configuration) shows no version and is sent nothing by the run;
+    // the operator is told both types, and the run goes on with the next row.
+    void boardOfAnotherType()
+    {
+        TBoardSimProcess other({"--type", "Bar", "--versions", "1.38", "--next-version", "1.39"});
+        TBoardSimProcess main({"--versions", "1.38", "--next-version", "1.39"});
+        QVERIFY(other.isRunning() && main.isRunning());
+        // Replies come late on a loaded machine: each must still be read.
+        UpdaterTimings.ReplyTimeoutMs = 5000;
+        const QString typeText = QStringLiteral("Не совпадает тип платы Foo board:\nполучен «Bar», ожидается «Foo»");
+        TMessageBoxWatcher boxes(Answer(true));
+        QVERIFY(openWindow({DeviceJson("Kalvar", 12, {BoardJson("Foo board", "Foo", false, 0, other.port(), 2),
+                                                       BoardJson("Main board", "Vantor", true, 0, main.port())})}));
+        QCOMPARE(cell(0, 1), QStringLiteral("???"));
+        QCOMPARE(status(0), int(RowFailed));
+        QCOMPARE(cell(1, 1), QStringLiteral("1.38"));
+        QCOMPARE(other.requests(), QStringList({"type"}));
+        QCOMPARE(boxes.titledTexts(), QStringList({"Внимание! | " + typeText}));
+
+        // The row taken by hand, as if the board had answered before.
+        table()->item(0, 1)->setText("1.38");
+        window->UpdateRowState(0);
+        const QString otherFile = program("firmware/fw_12_2_0_v1.39.bin");
+        const QString mainFile = program("firmware/fw_12_1_0_v1.39.bin");
+        const QByteArray image = TestImage(1000, 5);
+        QVERIFY(WriteWithDigest(otherFile, TestImage(1000, 6)) && WriteWithDigest(mainFile, image));
+        TFileDialogAnswerer dialogs({otherFile, mainFile});
+        window->GetCellButton(0, 3)->click();
+        window->GetCellButton(1, 3)->click();
+        QVERIFY(window->IsRowSelected(0) && window->IsRowSelected(1));
+
+        runUpdate();
+        const QStringList sent = other.requests();
+        QVERIFY(!sent.contains("write") && !sent.contains("crc") && !sent.contains("finish"));
+        QVERIFY(sent.size() > 1); // asked again by the run
+        QCOMPARE(sent.count("type"), sent.size());
+        QCOMPARE(other.savedImage(0), QByteArray());
+        QCOMPARE(status(0), int(RowFailed));
+        QCOMPARE(main.savedImage(0), image);
+        QCOMPARE(cell(1, 1), QStringLiteral("1.39"));
+        QCOMPARE(status(1), int(RowOk));
+        QCOMPARE(Texts(boxes), QStringList({typeText, typeText, FailureText}));
+        QVERIFY(!QFileInfo::exists(program("update.old")));
+    }
+
     // "Отмена" stops the run where it is: nothing more is written or
     // copied, no backup, and the end box says the run was cancelled. The
     // board whose wait was cut short shows what it reports afterwards.
@@ -598,10 +644,10 @@ private slots:
         // lands while the run asks it.
         TBoardSimProcess second({"--next-version", "1.39", "--fault", "late=2000:type"});
         QVERIFY(main.isRunning() && second.isRunning());
-        if (whenFailed) {
+        // Its version is read only once it has told its type.
+        UpdaterTimings.ReplyTimeoutMs = 5000;
+        if (whenFailed)
             UpdaterTimings.RebootAttempts = 2;
-            UpdaterTimings.ReplyTimeoutMs = 5000;
-        }
         QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
         QJsonArray boards {BoardJson("Main board", "Vantor", true, 0, main.port())};
         if (secondBoard)
