@@ -88,6 +88,8 @@ private slots:
     {
         QTest::addColumn<int>("testMode");
         QTest::addColumn<int>("boardKind");
+        // tests/CMakeLists.txt runs these rows in groups by their names: a new
+        // row goes into one of its groups there too.
         const QList<QPair<int, int>> kinds {{30, 0}, {31, 0}, {32, 0}, {33, 0}, {34, 0}, {35, 0}, {36, 0},
                                             {37, 0}, {44, 0}, {45, 0}, {47, 31}, {48, 35}, {49, 44},
                                             {50, 45}, {52, 31}, {52, 34}, {52, 45}};
