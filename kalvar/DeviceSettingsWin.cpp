@@ -70,25 +70,8 @@ TSetupAppDeviceWin::TSetupAppDeviceWin(QWidget* parent) : QWidget(parent)
 
     comboBox_Tg->addItem(QStringLiteral("Абсолютное значение"));
     comboBox_Tg->addItem(QStringLiteral("Значение в процентах"));
-    comboBox_Tg->setCurrentIndex(UserSettings.ShowTgPercent ? 1 : 0);
-
-    (UserSettings.ReportFull ? radio_Full : radio_Main)->setChecked(true);
-    (UserSettings.IsFactory ? radio_Factory : radio_Empty)->setChecked(true);
-
     groupBox_Engineer->hide();
-
-    switch (UserSettings.Delimiter) {
-    case 0: radio_Space->setChecked(true); break;
-    case 1: radio_Underscore->setChecked(true); break;
-    case 2: radio_Dash->setChecked(true); break;
-    default: break;
-    }
-
-    check_Winding->setChecked(UserSettings.IsWinding);
-    check_Phase->setChecked(UserSettings.IsPhase);
-    doubleSpinBox_Volt->setValue(UserSettings.DefVolt);
-    doubleSpinBox_VoltC2->setValue(UserSettings.DefVoltC2);
-    doubleSpinBox_VoltDC->setValue(UserSettings.DefVoltDC);
+    ShowSettings();
 
     connect(pushButton_Read, &QPushButton::clicked, this, &TSetupAppDeviceWin::OnRead);
     connect(pushButton_Write, &QPushButton::clicked, this, &TSetupAppDeviceWin::OnWrite);
@@ -250,8 +233,26 @@ void TSetupAppDeviceWin::timerEvent(QTimerEvent* event)
     }
 }
 
+void TSetupAppDeviceWin::ShowSettings()
+{
+    comboBox_Tg->setCurrentIndex(UserSettings.ShowTgPercent ? 1 : 0);
+    (UserSettings.ReportFull ? radio_Full : radio_Main)->setChecked(true);
+    (UserSettings.IsFactory ? radio_Factory : radio_Empty)->setChecked(true);
+    switch (UserSettings.Delimiter) {
+    case 1: radio_Underscore->setChecked(true); break;
+    case 2: radio_Dash->setChecked(true); break;
+    default: radio_Space->setChecked(true); break;
+    }
+    check_Winding->setChecked(UserSettings.IsWinding);
+    check_Phase->setChecked(UserSettings.IsPhase);
+    doubleSpinBox_Volt->setValue(UserSettings.DefVolt);
+    doubleSpinBox_VoltC2->setValue(UserSettings.DefVoltC2);
+    doubleSpinBox_VoltDC->setValue(UserSettings.DefVoltDC);
+}
+
 bool TSetupAppDeviceWin::SaveSettings()
 {
+    const TUserSettingsStruct before = UserSettings;
     UserSettings.ShowTgPercent = comboBox_Tg->currentIndex() == 1;
     UserSettings.ReportFull = radio_Full->isChecked();
     UserSettings.IsWinding = check_Winding->isChecked();
@@ -269,6 +270,17 @@ bool TSetupAppDeviceWin::SaveSettings()
 
     if (UserSettings.Save())
         return true;
+    // The settings in memory and on the screen stay what the file holds.
+    UserSettings.ShowTgPercent = before.ShowTgPercent;
+    UserSettings.ReportFull = before.ReportFull;
+    UserSettings.IsWinding = before.IsWinding;
+    UserSettings.IsPhase = before.IsPhase;
+    UserSettings.Delimiter = before.Delimiter;
+    UserSettings.IsFactory = before.IsFactory;
+    UserSettings.DefVolt = before.DefVolt;
+    UserSettings.DefVoltC2 = before.DefVoltC2;
+    UserSettings.DefVoltDC = before.DefVoltDC;
+    ShowSettings();
     ShowMessageBox(QMessageBox::Critical, QStringLiteral("Внимание!"),
                    QStringLiteral("Внимание!\nНе могу записать файл настроек!"), QStringLiteral("OK"));
     return false;

@@ -81,6 +81,8 @@ protected:
 
 private:
     void SetupForm();
+    // Sets the controls from the user settings.
+    void ShowSettings();
 
     int TimerId = 0;
     bool BoardValuesRead = false;

@@ -7,6 +7,7 @@
 #include "ReportText.h"
 #include "Settings.h"
 #include "SingleInstanceGuard.h"
+#include "StartupLock.h"
 #include "TemplateWin.h"
 
 #include <QApplication>
@@ -33,18 +34,23 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
 
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
     // The guard's names live in the temporary folder; the database is kept
-    // from a second program by a lock in its own folder as well.
+    // from a second program by a lock in its own folder as well. A lock
+    // that can't be taken is shown, and the program does not run.
     AppConfig.LoadConfig();
     const QDir dataFolder = AppConfig.DataDir();
     QDir().mkpath(dataFolder.path());
     DataFolderLock dataLock(dataFolder.path());
-    if (dataLock.Acquire() == DataFolderLock::HeldByOther)
-        return 0;
+    switch (LockDataFolderForRun(dataLock)) {
+    case TStartupLock::Run: break;
+    case TStartupLock::EndQuietly: return 0;
+    case TStartupLock::EndShown: return 1;
+    }
 
     // A report row built from lists of different length shows the error box.
     ReportBuildErrorHook = ShowReportBuildError;
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // Touch screen: no pointer for the whole run.
     const QCursor blank(Qt::BlankCursor);

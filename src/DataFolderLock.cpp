@@ -22,18 +22,36 @@ DataFolderLock::~DataFolderLock()
     Release();
 }
 
+namespace {
+
+int OpenLockFile(const QByteArray& path, int flags)
+{
+    int fd = -1;
+    do {
+        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
 DataFolderLock::Result DataFolderLock::Acquire()
 {
     if (m_Fd >= 0)
         return Locked;
     const QByteArray path = QFile::encodeName(m_Path);
-    int fd = -1;
-    do {
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    } while (fd < 0 && errno == EINTR);
+    // flock needs no more than a descriptor open for reading: a lock file
+    // that another user left, or a folder of that name, is opened read-only,
+    // so every program that may read the data folder meets the same lock.
+    int fd = OpenLockFile(path, O_RDWR | O_CREAT);
     if (fd < 0) {
-        qWarning().noquote() << "Cannot open the lock file" << m_Path << std::strerror(errno);
-        return Unavailable;
+        const int writeError = errno;
+        fd = OpenLockFile(path, O_RDONLY);
+        if (fd < 0) {
+            qWarning().noquote() << "Cannot open the lock file" << m_Path << std::strerror(writeError) << "/"
+                                 << std::strerror(errno);
+            return Unavailable;
+        }
     }
     int result = -1;
     do {

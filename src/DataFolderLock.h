@@ -6,13 +6,15 @@
 // object lives, so that two programs never work on one database, whatever
 // their temporary folders. The system drops the lock when the process ends,
 // also when it is killed; programs started from this one do not inherit it.
+// The file is locked through a read-only descriptor where it can't be opened
+// for writing (another user's file, a folder of that name).
 class DataFolderLock
 {
 public:
     enum Result {
         Locked,      // this process holds the lock
         HeldByOther, // another process holds it
-        Unavailable, // the lock file cannot be made or locked here
+        Unavailable, // the lock file can't be opened or locked here
     };
 
     explicit DataFolderLock(const QString& folder);

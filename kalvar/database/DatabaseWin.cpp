@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QScroller>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -167,11 +168,7 @@ TDatabaseWin::TDatabaseWin(QWidget* parent, TDatabaseLevel* root, int mode, bool
     treeViewDB->setPalette(palette);
 
     treeViewDB->setSortingEnabled(true);
-    treeViewDB->sortByColumn(TDatabaseTreeModel::ColumnName, Qt::AscendingOrder);
-    if (UserSettings.SortColumnDB >= 0 && UserSettings.SortColumnDB < TDatabaseTreeModel::ColumnCount)
-        treeViewDB->sortByColumn(UserSettings.SortColumnDB,
-                                 UserSettings.SortOrderDB == Qt::DescendingOrder ? Qt::DescendingOrder
-                                                                                 : Qt::AscendingOrder);
+    ShowSavedSort();
     connect(header, &QHeaderView::sortIndicatorChanged, this, &TDatabaseWin::onSortIndicatorChanged);
 
     auto* help = new QAction(toolButton_Help->icon(), QString(), this);
@@ -500,6 +497,15 @@ void TDatabaseWin::onLayoutChanged()
     treeViewDB->setUpdatesEnabled(true);
 }
 
+void TDatabaseWin::ShowSavedSort()
+{
+    treeViewDB->sortByColumn(TDatabaseTreeModel::ColumnName, Qt::AscendingOrder);
+    if (UserSettings.SortColumnDB >= 0 && UserSettings.SortColumnDB < TDatabaseTreeModel::ColumnCount)
+        treeViewDB->sortByColumn(UserSettings.SortColumnDB,
+                                 UserSettings.SortOrderDB == Qt::DescendingOrder ? Qt::DescendingOrder
+                                                                                 : Qt::AscendingOrder);
+}
+
 void TDatabaseWin::onSortIndicatorChanged(int logicalIndex, Qt::SortOrder order)
 {
     const int oldColumn = UserSettings.SortColumnDB;
@@ -510,9 +516,14 @@ void TDatabaseWin::onSortIndicatorChanged(int logicalIndex, Qt::SortOrder order)
     UserSettings.SortOrderDB = int(order);
     if (UserSettings.Save())
         return;
-    // The settings in memory stay what the file holds.
+    // The settings in memory and the view stay what the file holds; the
+    // view sorts without telling this slot again.
     UserSettings.SortColumnDB = oldColumn;
     UserSettings.SortOrderDB = oldOrder;
+    {
+        const QSignalBlocker quiet(treeViewDB->header());
+        ShowSavedSort();
+    }
     ShowWriteFailedMessage(UserSettings.UserSettingsPath());
 }
 

@@ -113,6 +113,8 @@ private:
     bool DoAction(int flag);
     bool ReExpand(const QModelIndex& viewParent);
     void RestoreSelection();
+    // Sorts the view by the user settings' column and order.
+    void ShowSavedSort();
     void MakeCurrent(const QModelIndex& viewIndex);
     TDBLevel* LevelOfView(const QModelIndex& viewIndex) const;
     void ShowHelpTopic();

@@ -4,11 +4,15 @@
 #include "DatabaseLevel.h"
 #include "DeviceStructs.h"
 #include "MeasurementLevel.h"
+#include "ObjectLevel.h"
 #include "TestLevel.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,12 +48,14 @@ QDateTime WholeSeconds(const QDateTime& time)
 
 // The measurement file of a test folder that is no longer listed: a
 // rename of the test stopped before the report was written again. Found by
-// its file name in the one test of the object that holds it.
-TDBLevel* FindMovedMeasurement(TDBLevel* object, const QString& fileName)
+// its file name in the one test of the object that holds it; never in a
+// test that the report names itself, which is another test than the
+// moved one.
+TDBLevel* FindMovedMeasurement(TDBLevel* object, const QString& fileName, const QList<TDBLevel*>& named)
 {
     TDBLevel* found = nullptr;
     for (TDBLevel* test : object->Children()) {
-        if (typeid(*test) != typeid(TTestLevel))
+        if (typeid(*test) != typeid(TTestLevel) || named.contains(test))
             continue;
         if (TDBLevel* measurement = test->FindChildByPath(TDBLevel::JoinPath(test, fileName))) {
             if (found)
@@ -85,6 +91,14 @@ void TComplexReportLevel::FromJson(const QJsonObject& object)
     if (owner)
         owner->EnsureLoaded();
     // Each entry needs its own keys: a count beyond them names nothing.
+    struct TEntry
+    {
+        int code;
+        QString folder;
+        QString file;
+    };
+    QList<TEntry> entries;
+    QList<TDBLevel*> named; // the tests the entries name that are there
     const int count = std::min(ReadJsonInt(object, QStringLiteral("Count")), int(object.size()));
     for (int n = 1; owner && n <= count; ++n) {
         const int code = ReadJsonInt(object, QStringLiteral("Test_%1").arg(n));
@@ -94,15 +108,21 @@ void TComplexReportLevel::FromJson(const QJsonObject& object)
         const QStringList parts = text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (parts.size() != 2)
             continue;
+        entries.append({code, parts.at(0), parts.at(1)});
         TDBLevel* test = owner->FindChildByPath(JoinPath(owner, parts.at(0)));
+        if (test && typeid(*test) == typeid(TTestLevel) && !named.contains(test))
+            named.append(test);
+    }
+    for (const TEntry& entry : std::as_const(entries)) {
+        TDBLevel* test = owner->FindChildByPath(JoinPath(owner, entry.folder));
         TDBLevel* measurement = nullptr;
         if (test && typeid(*test) == typeid(TTestLevel))
-            measurement = test->FindChildByPath(JoinPath(test, parts.at(1)));
+            measurement = test->FindChildByPath(JoinPath(test, entry.file));
         else if (!test)
-            measurement = FindMovedMeasurement(owner, parts.at(1));
+            measurement = FindMovedMeasurement(owner, entry.file, named);
         if (!measurement || typeid(*measurement) != typeid(TMeasurementLevel))
             continue;
-        Selection.insert({code, static_cast<TMeasurementLevel*>(measurement)});
+        Selection.insert({entry.code, static_cast<TMeasurementLevel*>(measurement)});
     }
     m_Name = ReadJsonString(object, QStringLiteral("ReportName"));
     Time = ReadJsonDateTime(object, QStringLiteral("SaveDateTime"));
@@ -140,6 +160,41 @@ void TComplexReportLevel::ForgetMeasurement(const TDBLevel* measurement)
             it = Selection.erase(it);
         else
             ++it;
+    }
+}
+
+bool TComplexReportLevel::ShowsMeasurementIn(const TDBLevel* level) const
+{
+    return std::any_of(Selection.begin(), Selection.end(), [level](const auto& entry) {
+        return entry.second && (entry.second == level || entry.second->Parent() == level);
+    });
+}
+
+void TComplexReportLevel::ForgetMeasurementsIn(const TDBLevel* level)
+{
+    for (auto it = Selection.begin(); it != Selection.end();) {
+        if (it->second && (it->second == level || it->second->Parent() == level))
+            it = Selection.erase(it);
+        else
+            ++it;
+    }
+}
+
+void RewriteReportsShowing(TDBLevel* level, const QString& step, bool drop)
+{
+    TObjectLevel* object = level ? level->FindAncestorOfType<TObjectLevel>() : nullptr;
+    if (!object || !object->IsLoaded())
+        return;
+    for (TDBLevel* child : object->Children()) {
+        auto* report = dynamic_cast<TComplexReportLevel*>(child);
+        if (!report || report->Path().isEmpty() || !report->ShowsMeasurementIn(level))
+            continue;
+        if (drop)
+            report->ForgetMeasurementsIn(level);
+        if (!LevelStep(step, report->Path()) || !report->SaveToFile(report->Path())) {
+            qWarning().noquote() << "Couldn't write the report" << report->Path();
+            ShowWriteFailedMessage(report->Path());
+        }
     }
 }
 

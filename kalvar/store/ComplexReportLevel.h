@@ -34,6 +34,10 @@ public:
 
     // Drops the entries of a measurement that leaves the tree.
     void ForgetMeasurement(const TDBLevel* measurement);
+    // Whether an entry shows a measurement in level (a test) or level itself.
+    bool ShowsMeasurementIn(const TDBLevel* level) const;
+    // Drops those entries.
+    void ForgetMeasurementsIn(const TDBLevel* level);
     void SetReportPath(const QString& path) { SetPath(path); }
 
     TComplexReportSelection Selection;
@@ -42,6 +46,13 @@ public:
     int TransformerConstruction = 0;
     std::array<bool, 5> Test{};
 };
+
+// Writes again the reports of the object that show a measurement in level
+// (a test) or level itself (a measurement), so that they name the
+// measurements where they are now; with drop (level leaves the disk) those
+// entries are dropped first. step names the write for LevelStep. A report
+// that can't be written is shown.
+void RewriteReportsShowing(TDBLevel* level, const QString& step, bool drop);
 
 // Lets the operator build a new report of the object (filled from "from"
 // when given), writes it and appends it to the object.

@@ -1,5 +1,6 @@
 #include "MeasurementLevel.h"
 
+#include "ComplexReportLevel.h"
 #include "Constants.h"
 #include "DatabaseScreens.h"
 #include "MessageBoxes.h"
@@ -104,6 +105,15 @@ void TMeasurementLevelBase::ToJson(QJsonObject& object)
     WriteJsonDateTime(object, QStringLiteral("SaveDateTime"), Time);
     if (!Comment.isEmpty())
         object.insert(QStringLiteral("Comment"), Comment);
+}
+
+bool TMeasurementLevelBase::RemoveFromDisk()
+{
+    if (!TDBLevel::RemoveFromDisk())
+        return false;
+    // The reports that showed it are written again without it.
+    RewriteReportsShowing(this, QStringLiteral("remove-report"), true);
+    return true;
 }
 
 bool TMeasurementLevelBase::OnView()

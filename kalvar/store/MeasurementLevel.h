@@ -34,6 +34,9 @@ public:
     TMeasurementLevelBase(TDBLevel* test, const QString& fileName,
                           const QJsonObject* file = nullptr);
 
+    // Removes the file; the object's complex reports that showed it are
+    // written again without it.
+    bool RemoveFromDisk() override;
     bool OnView() override;
 
     void FromJson(const QJsonObject& object) override;

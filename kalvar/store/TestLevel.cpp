@@ -17,8 +17,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
-#include <algorithm>
-
 namespace {
 
 // Test kind of a file-name tag; 0 for "unknown" (the file's own kind
@@ -201,23 +199,21 @@ bool TTestLevelBase::Rename(const QString& newName)
 
 void TTestLevelBase::RewriteReports()
 {
-    if (!Parent() || !IsLoaded())
-        return;
     // A report names its measurements by folder: keep them reachable. One
     // that stays behind still finds them by file name when read.
-    for (TDBLevel* child : Parent()->Children()) {
-        auto* report = dynamic_cast<TComplexReportLevel*>(child);
-        if (!report || report->Path().isEmpty())
-            continue;
-        const bool pointsHere = std::any_of(report->Selection.begin(), report->Selection.end(),
-            [this](const auto& entry) { return entry.second && entry.second->Parent() == this; });
-        if (!pointsHere)
-            continue;
-        if (!LevelStep(QStringLiteral("rename-report"), report->Path()) || !report->SaveToFile(report->Path())) {
-            qWarning().noquote() << "Couldn't write the report" << report->Path();
-            ShowWriteFailedMessage(report->Path());
-        }
-    }
+    if (IsLoaded())
+        RewriteReportsShowing(this, QStringLiteral("rename-report"), false);
+}
+
+bool TTestLevelBase::RemoveFromDisk()
+{
+    if (!TDBLevel::RemoveFromDisk())
+        return false;
+    // The reports drop the test's measurements now: one that still named the
+    // folder would look for them by file name in the other tests.
+    if (IsLoaded())
+        RewriteReportsShowing(this, QStringLiteral("remove-report"), true);
+    return true;
 }
 
 // ---------------------------------------------------------------- test

@@ -29,6 +29,9 @@ public:
     // Writes again the object's complex reports that show measurements of
     // this test; a report that can't be written is shown.
     void RewriteReports();
+    // Removes the folder; the object's complex reports that showed
+    // measurements of this test are written again without them.
+    bool RemoveFromDisk() override;
 
     virtual void SetMethod(int testKind);
     void FromJson(const QJsonObject& holder) override;

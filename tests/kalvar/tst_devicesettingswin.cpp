@@ -203,12 +203,38 @@ private Q_SLOTS:
         QVERIFY(!savedFile().contains("CREF"));
     }
 
+    // A save that fails is shown; the settings in memory and the controls
+    // go back to what the file holds.
     void saveFailureIsShown()
     {
-        // The data folder is a file: nothing can be written below it.
-        QVERIFY(QDir().rmdir(AppConfig.DBPath));
-        QVERIFY(folders->writeFile(QStringLiteral("data"), "not a folder"));
+        UserSettings.ShowTgPercent = false;
+        UserSettings.ReportFull = false;
+        UserSettings.IsFactory = false;
+        UserSettings.IsWinding = true;
+        UserSettings.IsPhase = false;
+        UserSettings.Delimiter = 2;
+        UserSettings.DefVolt = 10000;
+        UserSettings.DefVoltC2 = 1500;
+        UserSettings.DefVoltDC = 1000;
+        QVERIFY(UserSettings.Save());
+        const QJsonObject onDisk = savedFile();
+        const TUserSettingsStruct before = UserSettings;
+
         TSetupAppDeviceWin panel;
+        // The operator turns everything round.
+        panel.comboBox_Tg->setCurrentIndex(1);
+        panel.radio_Full->setChecked(true);
+        panel.radio_Factory->setChecked(true);
+        panel.check_Winding->setChecked(false);
+        panel.check_Phase->setChecked(true);
+        panel.radio_Underscore->setChecked(true);
+        panel.doubleSpinBox_Volt->setValue(500);
+        panel.doubleSpinBox_VoltC2->setValue(12000);
+        panel.doubleSpinBox_VoltDC->setValue(4000);
+
+        // The settings file is a folder now: it can't be replaced.
+        QVERIFY(QFile::remove(UserSettings.UserSettingsPath()));
+        QVERIFY(QDir().mkpath(UserSettings.UserSettingsPath()));
         TMessageBoxWatcher watcher;
         QVERIFY(!panel.SaveSettings());
         QCOMPARE(watcher.count(), 1);
@@ -216,6 +242,42 @@ private Q_SLOTS:
         QCOMPARE(watcher.seen.first().title, QStringLiteral("Внимание!"));
         QCOMPARE(watcher.lastText(), QStringLiteral("Внимание!\nНе могу записать файл настроек!"));
         QCOMPARE(watcher.seen.first().buttons, QStringList {QStringLiteral("OK")});
+
+        QCOMPARE(UserSettings.ShowTgPercent, onDisk.value("ShowTgPercent").toBool());
+        QCOMPARE(UserSettings.ReportFull, onDisk.value("ReportFull").toBool());
+        QCOMPARE(UserSettings.IsFactory, onDisk.value("IsFactory").toBool());
+        QCOMPARE(UserSettings.IsWinding, onDisk.value("IsWinding").toBool());
+        QCOMPARE(UserSettings.IsPhase, onDisk.value("IsPhase").toBool());
+        QCOMPARE(UserSettings.Delimiter, onDisk.value("Delimiter").toInt());
+        QCOMPARE(UserSettings.DefVolt, onDisk.value("DefVolt").toDouble());
+        QCOMPARE(UserSettings.DefVoltC2, onDisk.value("DefVoltC2").toDouble());
+        QCOMPARE(UserSettings.DefVoltDC, onDisk.value("DefVoltDC").toDouble());
+        QCOMPARE(UserSettings.ShowTgPercent, before.ShowTgPercent);
+        QCOMPARE(UserSettings.DefVolt, before.DefVolt);
+
+        QCOMPARE(panel.comboBox_Tg->currentIndex(), 0);
+        QVERIFY(panel.radio_Main->isChecked());
+        QVERIFY(panel.radio_Empty->isChecked());
+        QVERIFY(panel.check_Winding->isChecked());
+        QVERIFY(!panel.check_Phase->isChecked());
+        QVERIFY(panel.radio_Dash->isChecked());
+        QCOMPARE(panel.doubleSpinBox_Volt->value(), 10000.0);
+        QCOMPARE(panel.doubleSpinBox_VoltC2->value(), 1500.0);
+        QCOMPARE(panel.doubleSpinBox_VoltDC->value(), 1000.0);
+    }
+
+    // Nothing can be written below a data folder that is a file.
+    void saveFailureWithoutDataFolderIsShown()
+    {
+        QVERIFY(QDir().rmdir(AppConfig.DBPath));
+        QVERIFY(folders->writeFile(QStringLiteral("data"), "not a folder"));
+        TSetupAppDeviceWin panel;
+        panel.comboBox_Tg->setCurrentIndex(1);
+        TMessageBoxWatcher watcher;
+        QVERIFY(!panel.SaveSettings());
+        QCOMPARE(watcher.lastText(), QStringLiteral("Внимание!\nНе могу записать файл настроек!"));
+        QVERIFY(!UserSettings.ShowTgPercent);
+        QCOMPARE(panel.comboBox_Tg->currentIndex(), 0);
     }
 };
 

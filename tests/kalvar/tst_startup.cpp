@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,11 +185,31 @@ private slots:
     }
 
     // A second start with a temporary folder of its own (so a guard of its
-    // own) still finds the database taken: it ends at once with 0.
+    // own) still finds the database taken: it ends at once with 0. Also
+    // where the lock can't be opened for writing: a folder of its name.
+    void secondStartWithOtherTemporaryFolderEnds_data()
+    {
+        QTest::addColumn<bool>("lockIsFolder");
+        QTest::newRow("lock file") << false;
+        QTest::newRow("folder of the lock's name") << true;
+    }
     void secondStartWithOtherTemporaryFolderEnds()
     {
+        QFETCH(bool, lockIsFolder);
         if (m_unshare.isEmpty())
             QSKIP("unshare -rn is not available: kalvar's server must not listen outside a test namespace");
+        const QString lock = QDir(dataDir()).filePath(QStringLiteral(".kalvar.lock"));
+        // The folder goes once the programs have ended, also when a check fails.
+        const auto removeFolder = qScopeGuard([this, lock, lockIsFolder] {
+            if (lockIsFolder) {
+                cleanup();
+                QDir().rmdir(lock);
+            }
+        });
+        if (lockIsFolder) {
+            QFile::remove(lock);
+            QVERIFY(QDir().mkpath(lock));
+        }
         QProcess* first = start(true);
         QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("base"))), 60000);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include <csignal>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,53 @@ int RunGuardHelper(const QString& key)
     }
     return 0;
 }
+
+// A child process that takes the data folder's lock, as the user uid unless
+// it is negative, reports 'L' (locked), 'H' (held by another), 'U'
+// (unavailable) or 'x' (could not become that user) and keeps what it took
+// until it is killed.
+struct TLockChild
+{
+    pid_t pid = -1;
+    char state = 0;
+
+    TLockChild(const QString& folder, int uid)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            char result = 'x';
+            if (uid < 0 || (setgroups(0, nullptr) == 0 && setgid(gid_t(uid)) == 0 && setuid(uid_t(uid)) == 0)) {
+                DataFolderLock lock(folder);
+                switch (lock.Acquire()) {
+                case DataFolderLock::Locked: result = 'L'; break;
+                case DataFolderLock::HeldByOther: result = 'H'; break;
+                case DataFolderLock::Unavailable: result = 'U'; break;
+                }
+                (void)!write(ready[1], &result, 1);
+                for (;;)
+                    pause();
+            }
+            (void)!write(ready[1], &result, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        if (pid > 0 && read(ready[0], &state, 1) != 1)
+            state = 0;
+        close(ready[0]);
+    }
+    ~TLockChild()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+};
 
 QString UniqueKey()
 {
@@ -229,7 +277,7 @@ private Q_SLOTS:
     }
 
     // The data folder's lock: one holder at a time, also between two opens
-    // in one process; a folder without room for it does not stop the start.
+    // in one process; a folder without room for it can't be locked.
     void dataFolderLockIsExclusive()
     {
         QTemporaryDir dir;
@@ -248,6 +296,76 @@ private Q_SLOTS:
         DataFolderLock missing(dir.filePath("absent"));
         QCOMPARE(missing.Acquire(), DataFolderLock::Unavailable);
         QVERIFY(!QFileInfo::exists(dir.filePath("absent")));
+    }
+
+    // A lock file that this user may only read, as one left by a run as
+    // another user: it is locked through a read-only descriptor, and such a
+    // holder keeps every other one off, whoever holds it first.
+    void dataFolderLockOfAnotherUser()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(DataFolderLock::FileName);
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                       | QFile::ExeOther));
+        QFile made(file);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        // Root's file, mode 0644, read by "nobody"; run as another user than
+        // root, the file is read-only for its owner instead.
+        int user = 65534;
+        if (geteuid() == 0) {
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                   | QFile::ReadOther));
+        } else {
+            user = -1;
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        {
+            TLockChild reader(dir.path(), user);
+            QCOMPARE(reader.state, 'L');
+            DataFolderLock owner(dir.path());
+            QCOMPARE(owner.Acquire(), DataFolderLock::HeldByOther);
+        }
+        DataFolderLock owner(dir.path());
+        QCOMPARE(owner.Acquire(), DataFolderLock::Locked);
+        TLockChild reader(dir.path(), user);
+        QCOMPARE(reader.state, 'H');
+    }
+
+    // A folder of the lock file's name is locked as the file would be.
+    void dataFolderLockOnAFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(DataFolderLock::FileName));
+        {
+            DataFolderLock first(dir.path());
+            QCOMPARE(first.Acquire(), DataFolderLock::Locked);
+            DataFolderLock second(dir.path());
+            QCOMPARE(second.Acquire(), DataFolderLock::HeldByOther);
+            TLockChild other(dir.path(), -1);
+            QCOMPARE(other.state, 'H');
+        }
+        TLockChild holder(dir.path(), -1);
+        QCOMPARE(holder.state, 'L');
+        DataFolderLock next(dir.path());
+        QCOMPARE(next.Acquire(), DataFolderLock::HeldByOther);
+        QVERIFY(QFileInfo(dir.filePath(DataFolderLock::FileName)).isDir());
+    }
+
+    // A link of that name is not followed: the lock can't be taken.
+    void dataFolderLockNeverFollowsALink()
+    {
+        QTemporaryDir dir;
+        QFile target(dir.filePath("target"));
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.close();
+        QVERIFY(QFile::link(dir.filePath("target"), dir.filePath(DataFolderLock::FileName)));
+        DataFolderLock lock(dir.path());
+        QCOMPARE(lock.Acquire(), DataFolderLock::Unavailable);
+        QVERIFY(QFile::remove(dir.filePath("target")));
+        QCOMPARE(lock.Acquire(), DataFolderLock::Unavailable);
+        QVERIFY(!QFileInfo::exists(dir.filePath("target")));
     }
 
     // A holder killed without a word leaves no lock behind.

@@ -269,19 +269,43 @@ private slots:
         QCOMPARE(next->treeViewDB->header()->sortIndicatorOrder(), Qt::AscendingOrder);
     }
 
-    // A sort that can't be saved is shown, and the settings keep what the
-    // file holds.
+    // A sort that can't be saved is shown, and the settings and the view
+    // keep what the file holds (a column it doesn't know: the names).
+    void failedSortSaveIsShown_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("names") << 0;
+        QTest::newRow("unknown column") << -1;
+    }
     void failedSortSaveIsShown()
     {
+        QFETCH(int, column);
+        UserSettings.SortColumnDB = column;
         const QString file = m_Db->data(QStringLiteral("user_settings.json"));
         QVERIFY(QDir().mkpath(file));
         auto win = Open(4);
+        const QModelIndex test = ViewIndex(*win, Level(North + " » " + T1 + " » " + Bushings));
+        win->treeViewDB->expand(test);
+        const auto rows = [&] {
+            QStringList names;
+            for (int row = 0; row < win->SortModel()->rowCount(test); ++row)
+                names << win->SortModel()->index(row, 0, test).data().toString();
+            return names;
+        };
+        const QStringList before = rows();
+        QVERIFY(before.size() > 1);
         TMessageBoxWatcher watcher;
         win->treeViewDB->sortByColumn(1, Qt::DescendingOrder);
         QCOMPARE(watcher.titledTexts(),
                  QStringList{QStringLiteral("Внимание! | Ошибка при записи файла:\n") + file});
-        QCOMPARE(UserSettings.SortColumnDB, 0);
+        QCOMPARE(UserSettings.SortColumnDB, column);
         QCOMPARE(UserSettings.SortOrderDB, 0);
+        QHeaderView* header = win->treeViewDB->header();
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(rows(), before);
+        // Only the one box: going back is not another change to save.
+        QCOMPARE(watcher.count(), 1);
     }
 
     // The current test (else object) is selected and its way opened; a row

@@ -410,20 +410,40 @@ private Q_SLOTS:
     }
 
     // A report entry whose folder is gone is resolved only when one test
-    // holds the file.
+    // holds the file, and never in a test that the report names itself.
+    void movedEntryNeedsOneHolder_data()
+    {
+        QTest::addColumn<QString>("movedTo");  // the folder "ta" renamed to it; empty: removed
+        QTest::addColumn<QStringList>("copies"); // files of "ta" copied, by their new place
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("renamed, a copy in another test")
+            << "A новый" << QStringList{"tc/" + M2} << QStringList{"A новый/" + M1, "tb/" + M3};
+        QTest::newRow("renamed, a copy in a test the report names")
+            << "A новый" << QStringList{"tb/" + M2} << QStringList{"A новый/" + M1, "A новый/" + M2, "tb/" + M3};
+        QTest::newRow("gone, copies in a test the report names")
+            << "" << QStringList{"tb/" + M1, "tb/" + M2} << QStringList{"tb/" + M3};
+    }
     void movedEntryNeedsOneHolder()
     {
+        QFETCH(QString, movedTo);
+        QFETCH(QStringList, copies);
+        QFETCH(QStringList, expected);
         TDatabaseFixture db;
         QVERIFY(makeSample(db));
-        QVERIFY(QDir().rename(db.base("P/O/ta"), db.base("P/O/A новый")));
-        QVERIFY(db.makeMeasurement("P/O/tb/" + M2, 30, 30));
+        QVERIFY(db.makeTest("P/O/tc", "C", 30, saved()));
+        if (movedTo.isEmpty())
+            QVERIFY(QDir(db.base("P/O/ta")).removeRecursively());
+        else
+            QVERIFY(QDir().rename(db.base("P/O/ta"), db.base("P/O/" + movedTo)));
+        for (const QString& copy : copies)
+            QVERIFY(db.makeMeasurement("P/O/" + copy, 30, 30));
         QVERIFY(db.load());
         auto* report = static_cast<TComplexReportLevel*>(db.find("P » Obj » R"));
         QVERIFY(report);
         QStringList shown;
         for (const auto& [code, measurement] : report->Selection)
             shown << QFileInfo(measurement->Path()).dir().dirName() + "/" + measurement->EntryName();
-        QCOMPARE(shown, (QStringList{"A новый/" + M1, "tb/" + M3}));
+        QCOMPARE(shown, expected);
     }
 };
 

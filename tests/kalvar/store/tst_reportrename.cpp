@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "ComplexReportLevel.h"
+#include "DatabaseLevel.h"
 #include "MeasurementLevel.h"
 #include "TestLevel.h"
 
@@ -34,6 +35,29 @@ private:
             && writeJson(db.base("P/O/report_20240105_000000.json"),
                          QJsonObject{{"Count", 1}, {"ReportName", "Other"},
                                      {"Test_1", 45}, {"Meas_1", "tb/measurement_20240103_000000_r600.json"}});
+    }
+
+    // The entries of a report file as "code folder/file".
+    static QStringList fileEntries(const QString& path)
+    {
+        const QJsonObject file = readJson(path);
+        QStringList entries;
+        for (int n = 1; n <= file.value("Count").toInt(); ++n)
+            entries << QString::number(file.value(QString("Test_%1").arg(n)).toInt()) + " "
+                    + file.value(QString("Meas_%1").arg(n)).toString();
+        return entries;
+    }
+
+    // The entries a report level shows, as "code folder/file".
+    static QStringList shown(TDBLevel* level, const QString& objectFolder)
+    {
+        QStringList entries;
+        auto* report = dynamic_cast<TComplexReportLevel*>(level);
+        if (!report)
+            return {"no report"};
+        for (const auto& [code, measurement] : report->Selection)
+            entries << QString::number(code) + " " + QDir(objectFolder).relativeFilePath(measurement->Path());
+        return entries;
     }
 
     static void installSetup(const QString& newName)
@@ -99,6 +123,94 @@ private slots:
         // Same folder name: nothing moved, nothing written.
         QVERIFY(test->Rename("ta"));
         QCOMPARE(readJson(reportPath), before);
+    }
+
+    // A delete writes the reports again without what left the disk, so the
+    // next start shows no other test's files of the same name in them.
+    void deleteRewritesReports_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<int>("child"); // the level's child at that place instead
+        QTest::addColumn<QStringList>("report");
+        QTest::addColumn<QStringList>("other");
+        const QString m1 = "30 ta/measurement_20240101_000000_freqfix.json";
+        const QString m2 = "30 ta/measurement_20240102_000000_freqfix.json";
+        const QString m3 = "45 tb/measurement_20240103_000000_r600.json";
+        QTest::newRow("test") << "P » Obj » A" << -1 << QStringList{m3} << QStringList{m3};
+        QTest::newRow("measurement") << "P » Obj » A" << 0 << QStringList{m2, m3} << QStringList{m3};
+        QTest::newRow("test of both reports") << "P » Obj » B" << -1 << QStringList{m1, m2} << QStringList{};
+    }
+    void deleteRewritesReports()
+    {
+        QFETCH(QString, level);
+        QFETCH(int, child);
+        QFETCH(QStringList, report);
+        QFETCH(QStringList, other);
+        TDatabaseFixture db;
+        QVERIFY(makeSample(db));
+        // Test "C" holds files of the same names as those of "A" and "B".
+        QVERIFY(db.makeTest("P/O/tc", "C", 30, saved()));
+        for (const char* file : {"measurement_20240101_000000_freqfix.json", "measurement_20240102_000000_freqfix.json",
+                                 "measurement_20240103_000000_r600.json"})
+            QVERIFY(db.makeMeasurement("P/O/tc/" + QString(file), 30, 30));
+        QVERIFY(db.load());
+        const QString reportPath = db.base("P/O/report_20240104_000000.json");
+        const QString otherPath = db.base("P/O/report_20240105_000000.json");
+        const QJsonObject reportBefore = readJson(reportPath);
+        TDBLevel* removed = child < 0 ? db.find(level) : db.find(level)->ChildAt(child);
+        QVERIFY(removed);
+        if (child >= 0)
+            QCOMPARE(removed->EntryName(), QString("measurement_20240101_000000_freqfix.json"));
+        {
+            TMessageBoxWatcher watcher;
+            QVERIFY(RemoveLevel(removed));
+            QCOMPARE(watcher.count(), 0);
+        }
+        QCOMPARE(fileEntries(reportPath), report);
+        QCOMPARE(fileEntries(otherPath), other);
+        // What the file held besides the entries stays.
+        const QJsonObject reportAfter = readJson(reportPath);
+        for (const char* key : {"ReportName", "Comment", "Winding", "SaveDateTime"})
+            QCOMPARE(reportAfter.value(QLatin1String(key)), reportBefore.value(QLatin1String(key)));
+        QCOMPARE(shown(db.find("P » Obj » R"), db.base("P/O")), report);
+
+        delete DatabaseRoot;
+        DatabaseRoot = nullptr;
+        QVERIFY(db.load());
+        QCOMPARE(shown(db.find("P » Obj » R"), db.base("P/O")), report);
+        QCOMPARE(shown(db.find("P » Obj » Other"), db.base("P/O")), other);
+        QCOMPARE(db.find("P » Obj » C")->ChildCount(), 3);
+    }
+
+    // A report that can't be written after a delete is shown; the delete
+    // stands and the report in the tree no longer shows the test.
+    void failedReportRewriteAfterDeleteIsShown()
+    {
+        TDatabaseFixture db;
+        QVERIFY(makeSample(db));
+        QVERIFY(db.load());
+        const QString reportPath = db.base("P/O/report_20240104_000000.json");
+        const QString otherPath = db.base("P/O/report_20240105_000000.json");
+        const QJsonObject reportBefore = readJson(reportPath);
+        const QJsonObject otherBefore = readJson(otherPath);
+        int tried = 0;
+        LevelStepHook = [&tried](const QString& step, const QString&) {
+            if (step != "remove-report")
+                return true;
+            ++tried;
+            return false;
+        };
+        TMessageBoxWatcher watcher;
+        const bool removed = RemoveLevel(db.find("P » Obj » A"));
+        LevelStepHook = nullptr;
+        QVERIFY(removed);
+        QCOMPARE(tried, 1);
+        QCOMPARE(watcher.titledTexts(), QStringList{"Внимание! | Ошибка при записи файла:\n" + reportPath});
+        QVERIFY(!QFileInfo::exists(db.base("P/O/ta")));
+        QCOMPARE(readJson(reportPath), reportBefore);
+        QCOMPARE(readJson(otherPath), otherBefore);
+        QCOMPARE(shown(db.find("P » Obj » R"), db.base("P/O")),
+                 QStringList{"45 tb/measurement_20240103_000000_r600.json"});
     }
 };
 
