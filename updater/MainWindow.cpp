@@ -622,17 +622,11 @@ bool MainWindow::CopyFolder(int row)
     const QString source = Firmware::ModuleFolderPath(root, folder);
     // Whole or not at all: the old files stay until the new ones are in
     // place and the program is made executable.
-    TModuleInstall install(source, target);
-    if (!install.Stage() || !install.Swap()) {
+    TModuleInstall install(source, target, board.File, board.Name);
+    if (!install.Install()) {
         qDebug().noquote() << "Cannot copy " + source + " to " + target << install.Error();
         return false;
     }
-    if (!Util::BashCommand(QStringLiteral("sudo"), {QStringLiteral("chmod"), QStringLiteral("755"),
-                                                    QDir::cleanPath(target) + QLatin1Char('/') + board.File})) {
-        install.Rollback();
-        return false;
-    }
-    install.Keep();
     return true;
 }
 

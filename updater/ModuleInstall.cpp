@@ -1,6 +1,7 @@
 #include "ModuleInstall.h"
 
 #include "Firmware.h"
+#include "Util.h"
 
 #include <QDebug>
 #include <QDir>
@@ -32,9 +33,12 @@ bool SkippedFolder(const QString& name)
 
 } // namespace
 
-TModuleInstall::TModuleInstall(const QString& source, const QString& target)
+TModuleInstall::TModuleInstall(const QString& source, const QString& target, const QString& program,
+                               const QString& name)
     : m_source(QDir::cleanPath(source))
     , m_target(QDir::cleanPath(target))
+    , m_program(program)
+    , m_name(name)
 {
 }
 
@@ -182,4 +186,16 @@ void TModuleInstall::Rollback()
         QDir().rmdir(m_madeFolders.at(i));
     m_madeFolders.clear();
     m_done = true;
+}
+
+bool TModuleInstall::Install()
+{
+    if (!Stage() || !Swap())
+        return false;
+    const QString path = m_target + QLatin1Char('/') + m_program;
+    if (!Allowed("chmod", path)
+        || !Util::BashCommand(QStringLiteral("sudo"), {QStringLiteral("chmod"), QStringLiteral("755"), path}))
+        return Fail(QStringLiteral("cannot make executable ") + path);
+    Keep();
+    return true;
 }

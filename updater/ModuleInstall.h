@@ -18,7 +18,10 @@
 class TModuleInstall
 {
 public:
-    TModuleInstall(const QString& source, const QString& target);
+    // program: the module's program file, relative to target; name: the
+    // module's name for the operator.
+    TModuleInstall(const QString& source, const QString& target, const QString& program = QString(),
+                   const QString& name = QString());
     ~TModuleInstall();
     TModuleInstall(const TModuleInstall&) = delete;
     TModuleInstall& operator=(const TModuleInstall&) = delete;
@@ -27,10 +30,13 @@ public:
     bool Swap();
     void Keep();
     void Rollback();
+    // The whole install: Stage(), Swap(), "sudo chmod 755" of the program
+    // through the command runner, Keep(); on any failure the old program stays.
+    bool Install();
     QString Error() const { return m_error; }
 
-    // Test seam: asked before each step ("copy", "check", "rename") of a
-    // file with the file's target path; false makes the step fail.
+    // Test seam: asked before each step ("copy", "check", "rename", "chmod")
+    // of a file with the file's target path; false makes the step fail.
     static std::function<bool(const QString& step, const QString& target)> StepHook;
 
 private:
@@ -54,6 +60,8 @@ private:
 
     QString m_source;
     QString m_target;
+    QString m_program;
+    QString m_name;
     QList<TFile> m_files;
     QStringList m_madeFolders;
     QString m_error;
