@@ -112,6 +112,9 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Обновление ПО приборов, версия ") + QLatin1String(ProgramVersion));
     ui->label_Version->setText(QStringLiteral("v") + QLatin1String(ProgramVersion));
 
+    // A module install that the last run did not live to end is finished or
+    // undone before any version is read.
+    TModuleInstall::RecoverAtStart(ProgramDir(), this);
     QTimer::singleShot(UpdaterTimings.FirstSearchDelayMs, this, &MainWindow::FindMainBoard);
 }
 
