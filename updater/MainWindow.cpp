@@ -132,6 +132,9 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Обновление ПО приборов, версия ") + QLatin1String(ProgramVersion));
     ui->label_Version->setText(QStringLiteral("v") + QLatin1String(ProgramVersion));
 
+    // A module install that the last run did not live to end is finished or
+    // undone before any version is read.
+    TModuleInstall::RecoverAtStart(ProgramDir(), this);
     QTimer::singleShot(UpdaterTimings.FirstSearchDelayMs, this, &MainWindow::FindMainBoard);
 }
 
@@ -682,17 +685,11 @@ bool MainWindow::CopyFolder(int row)
     const QString source = Firmware::ModuleFolderPath(root, folder);
     // Whole or not at all: the old files stay until the new ones are in
     // place and the program is made executable.
-    TModuleInstall install(source, target);
-    if (!install.Stage() || !install.Swap()) {
+    TModuleInstall install(source, target, board.File, board.Name);
+    if (!install.Install()) {
         qDebug().noquote() << "Cannot copy " + source + " to " + target << install.Error();
         return false;
     }
-    if (!Util::BashCommand(QStringLiteral("sudo"), {QStringLiteral("chmod"), QStringLiteral("755"),
-                                                    QDir::cleanPath(target) + QLatin1Char('/') + board.File})) {
-        install.Rollback();
-        return false;
-    }
-    install.Keep();
     return true;
 }
 

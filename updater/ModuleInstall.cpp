@@ -1,17 +1,38 @@
 #include "ModuleInstall.h"
 
 #include "Firmware.h"
+#include "MessageBoxes.h"
+#include "Util.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 std::function<bool(const QString& step, const QString& target)> TModuleInstall::StepHook;
 
 namespace {
+
+// The journal of an install in progress, in the target folder; hidden, so
+// that neither a module nor the copy into "update.old" takes it.
+const QString JournalName = QStringLiteral(".update-install.json");
+const QString JournalTemp = QStringLiteral(".update-install.json.new");
+
+// The mode "sudo chmod 755" gives the program.
+constexpr QFile::Permissions ProgramPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+    | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+    | QFile::ExeOther;
 
 // Replaces to with from in one step (QFile::rename refuses an existing target).
 bool RenameOver(const QString& from, const QString& to)
@@ -25,17 +46,68 @@ bool Present(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+// Flushes a file or a folder (its entries) to the disk.
+bool SyncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 bool SkippedFolder(const QString& name)
 {
     return name == QLatin1String("base") || name == QLatin1String("firmware") || name == QLatin1String("update.old");
 }
 
+bool IsVersionFile(const QString& path)
+{
+    return path.endsWith(QLatin1String(".ver"));
+}
+
+QString Beside(const QString& target, const char* suffix)
+{
+    const QFileInfo info(target);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QLatin1String(suffix);
+}
+
+// A path inside the target folder as the journal gives it.
+bool InsideRelative(const QString& path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path || path == QLatin1String(".")
+        || path == QLatin1String("..") || path.startsWith(QLatin1String("../")))
+        return false;
+    return std::none_of(path.begin(), path.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
 } // namespace
 
-TModuleInstall::TModuleInstall(const QString& source, const QString& target)
+const char* TModuleInstall::PhaseName(TPhase phase)
+{
+    switch (phase) {
+    case TPhase::Staging:
+        return "staging";
+    case TPhase::Ready:
+        return "ready";
+    case TPhase::Undoing:
+        return "undo";
+    case TPhase::None:
+        break;
+    }
+    return "";
+}
+
+TModuleInstall::TModuleInstall(const QString& source, const QString& target, const QString& program,
+                               const QString& name)
     : m_source(QDir::cleanPath(source))
     , m_target(QDir::cleanPath(target))
+    , m_program(program)
+    , m_name(name)
 {
+    if (m_name.isEmpty())
+        m_name = program.isEmpty() ? QFileInfo(m_source).fileName() : program;
 }
 
 TModuleInstall::~TModuleInstall()
@@ -57,6 +129,22 @@ bool TModuleInstall::Fail(const QString& why)
     return false;
 }
 
+QString TModuleInstall::Relative(const QString& path) const
+{
+    return QDir(m_target).relativeFilePath(path);
+}
+
+void TModuleInstall::AddFile(const QString& target, const QByteArray& digest, bool hasOld)
+{
+    TFile file;
+    file.target = target;
+    file.staged = Beside(target, ".update-new");
+    file.kept = Beside(target, ".update-old");
+    file.digest = digest;
+    file.hasOld = hasOld;
+    m_files << file;
+}
+
 bool TModuleInstall::List(const QString& source, const QString& target)
 {
     const QDir dir(source);
@@ -69,26 +157,24 @@ bool TModuleInstall::List(const QString& source, const QString& target)
             return false;
     }
     for (const QString& name : dir.entryList(QDir::Files)) {
-        TFile file;
-        file.source = source + QLatin1Char('/') + name;
-        file.target = target + QLatin1Char('/') + name;
-        file.staged = target + QStringLiteral("/.") + name + QStringLiteral(".update-new");
-        file.kept = target + QStringLiteral("/.") + name + QStringLiteral(".update-old");
-        file.size = QFileInfo(file.source).size();
-        file.digest = Firmware::FileSha256(file.source);
-        if (file.digest.isEmpty()) {
-            m_error = QStringLiteral("cannot read ") + file.source;
+        const QString from = source + QLatin1Char('/') + name;
+        const QString to = target + QLatin1Char('/') + name;
+        const QByteArray digest = Firmware::FileSha256(from);
+        if (digest.isEmpty()) {
+            m_error = QStringLiteral("cannot read ") + from;
             return false;
         }
         // The file must still be the one whose digest was checked.
         if (!name.endsWith(QLatin1String(".sha256"))) {
-            QFile digest(Firmware::DigestPath(file.source));
-            if (!digest.open(QIODevice::ReadOnly) || digest.read(Firmware::DigestSize + 1) != file.digest) {
-                m_error = QStringLiteral("changed since it was checked: ") + file.source;
+            QFile digestFile(Firmware::DigestPath(from));
+            if (!digestFile.open(QIODevice::ReadOnly) || digestFile.read(Firmware::DigestSize + 1) != digest) {
+                m_error = QStringLiteral("changed since it was checked: ") + from;
                 return false;
             }
         }
-        m_files << file;
+        AddFile(to, digest, Present(to));
+        m_files.last().source = from;
+        m_files.last().size = QFileInfo(from).size();
     }
     return true;
 }
@@ -98,88 +184,358 @@ bool TModuleInstall::MakeFolder(const QString& path)
     QStringList missing;
     for (QString folder = path; !Present(folder); folder = QFileInfo(folder).path())
         missing.prepend(folder);
-    for (const QString& folder : missing) {
+    for (const QString& folder : missing)
         if (!QDir().mkdir(folder))
             return false;
-        m_madeFolders << folder;
-    }
     return QFileInfo(path).isDir();
+}
+
+bool TModuleInstall::SyncFolders() const
+{
+    QSet<QString> folders {m_target};
+    for (const TFile& file : m_files)
+        folders.insert(QFileInfo(file.target).path());
+    for (const QString& folder : m_newFolders)
+        folders.insert(QFileInfo(folder).path());
+    bool synced = true;
+    for (const QString& folder : folders)
+        if (QFileInfo(folder).isDir() && !SyncPath(folder)) {
+            qDebug().noquote() << "Module install: cannot flush" << folder;
+            synced = false;
+        }
+    return synced;
+}
+
+QJsonObject TModuleInstall::Journal(TPhase phase) const
+{
+    QJsonArray files;
+    for (const TFile& file : m_files)
+        files.append(QJsonObject {{QStringLiteral("path"), Relative(file.target)},
+                                  {QStringLiteral("digest"), QString::fromLatin1(file.digest.toHex())},
+                                  {QStringLiteral("old"), file.hasOld}});
+    QJsonArray folders;
+    for (const QString& folder : m_newFolders)
+        folders.append(Relative(folder));
+    return QJsonObject {{QStringLiteral("state"), QLatin1String(PhaseName(phase))},
+                        {QStringLiteral("name"), m_name},
+                        {QStringLiteral("program"), m_program},
+                        {QStringLiteral("files"), files},
+                        {QStringLiteral("folders"), folders}};
+}
+
+bool TModuleInstall::ReadJournal(const QJsonObject& journal)
+{
+    const QString state = journal.value(QStringLiteral("state")).toString();
+    m_phase = TPhase::None;
+    for (TPhase phase : {TPhase::Staging, TPhase::Ready, TPhase::Undoing})
+        if (state == QLatin1String(PhaseName(phase)))
+            m_phase = phase;
+    if (m_phase == TPhase::None)
+        return false;
+    m_name = journal.value(QStringLiteral("name")).toString();
+    m_program = journal.value(QStringLiteral("program")).toString();
+    if (!m_program.isEmpty() && !InsideRelative(m_program))
+        return false;
+    for (const QJsonValue& value : journal.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        const QString path = file.value(QStringLiteral("path")).toString();
+        const QByteArray digest = QByteArray::fromHex(file.value(QStringLiteral("digest")).toString().toLatin1());
+        if (!InsideRelative(path) || digest.size() != Firmware::DigestSize)
+            return false;
+        AddFile(m_target + QLatin1Char('/') + path, digest, file.value(QStringLiteral("old")).toBool());
+    }
+    for (const QJsonValue& value : journal.value(QStringLiteral("folders")).toArray()) {
+        const QString path = value.toString();
+        if (!InsideRelative(path))
+            return false;
+        m_newFolders << m_target + QLatin1Char('/') + path;
+    }
+    return !m_files.isEmpty();
+}
+
+bool TModuleInstall::WriteJournal(TPhase phase)
+{
+    const QByteArray data = QJsonDocument(Journal(phase)).toJson(QJsonDocument::Compact);
+    const QString temp = m_target + QLatin1Char('/') + JournalTemp;
+    QFile file(temp);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+        && file.write(data) == data.size() && ::fsync(file.handle()) == 0;
+    file.close();
+    written = written && file.error() == QFileDevice::NoError
+        && RenameOver(temp, m_target + QLatin1Char('/') + JournalName) && SyncPath(m_target);
+    if (!written) {
+        qDebug().noquote() << "Module install: cannot write its journal" << file.errorString();
+        QFile::remove(temp);
+        return false;
+    }
+    m_phase = phase;
+    return true;
+}
+
+bool TModuleInstall::RemoveJournal()
+{
+    const QString path = m_target + QLatin1Char('/') + JournalName;
+    const bool removed = (!Present(path) || QFile::remove(path)) && SyncPath(m_target);
+    if (!removed)
+        qDebug().noquote() << "Module install: cannot remove" << path;
+    m_phase = TPhase::None;
+    return removed;
+}
+
+bool TModuleInstall::StageFile(TFile& file)
+{
+    const auto fail = [this](const QString& why) {
+        m_error = why;
+        return false;
+    };
+    if (!MakeFolder(QFileInfo(file.target).path()))
+        return fail(QStringLiteral("cannot create the folder of ") + file.target);
+    const QFileInfo target(file.target);
+    if (target.isDir() && !target.isSymLink())
+        return fail(QStringLiteral("a folder stands in place of ") + file.target);
+    if (Present(file.staged) && !QFile::remove(file.staged))
+        return fail(QStringLiteral("cannot remove ") + file.staged);
+    if (!Allowed("copy", file.target) || !QFile::copy(file.source, file.staged))
+        return fail(QStringLiteral("cannot copy ") + file.source + QStringLiteral(" to ") + file.staged);
+    if (!Allowed("check", file.target) || QFileInfo(file.staged).size() != file.size
+        || Firmware::FileSha256(file.staged) != file.digest)
+        return fail(QStringLiteral("copy differs from ") + file.source);
+    // The new file takes the old one's mode, or the module's; the program
+    // is executable before it takes the old one's place.
+    QFile::Permissions mode = file.hasOld ? target.permissions() : QFileInfo(file.source).permissions();
+    if (!m_program.isEmpty() && Relative(file.target) == QDir::cleanPath(m_program))
+        mode = ProgramPermissions;
+    if (!QFile::setPermissions(file.staged, mode) || !SyncPath(file.staged))
+        return fail(QStringLiteral("cannot set the mode of ") + file.staged);
+    if (file.hasOld) {
+        Allowed("keep", file.target);
+        if (Present(file.kept) && !QFile::remove(file.kept))
+            return fail(QStringLiteral("cannot remove ") + file.kept);
+        // A second name for the old file, or a copy where links are not
+        // to be had.
+        if (::link(QFile::encodeName(file.target).constData(), QFile::encodeName(file.kept).constData()) != 0
+            && !(QFile::copy(file.target, file.kept) && SyncPath(file.kept)))
+            return fail(QStringLiteral("cannot keep ") + file.target);
+    }
+    return true;
 }
 
 bool TModuleInstall::Stage()
 {
     m_done = false;
     m_files.clear();
-    m_madeFolders.clear();
+    m_newFolders.clear();
+    m_phase = TPhase::None;
     if (!QFileInfo(m_source).isDir())
         return Fail(QStringLiteral("no module folder ") + m_source);
+    if (!QFileInfo(m_target).isDir())
+        return Fail(QStringLiteral("no program folder ") + m_target);
     if (!List(m_source, m_target))
         return Fail(m_error);
     if (m_files.isEmpty())
         return Fail(QStringLiteral("nothing to install from ") + m_source);
-
-    for (TFile& file : m_files) {
-        if (!MakeFolder(QFileInfo(file.target).path()))
-            return Fail(QStringLiteral("cannot create the folder of ") + file.target);
-        const QFileInfo target(file.target);
-        if (target.isDir() && !target.isSymLink())
-            return Fail(QStringLiteral("a folder stands in place of ") + file.target);
-        if (Present(file.staged) && !QFile::remove(file.staged))
-            return Fail(QStringLiteral("cannot remove ") + file.staged);
-        file.isStaged = true;
-        if (!Allowed("copy", file.target) || !QFile::copy(file.source, file.staged))
-            return Fail(QStringLiteral("cannot copy ") + file.source + QStringLiteral(" to ") + file.staged);
-        if (!Allowed("check", file.target) || QFileInfo(file.staged).size() != file.size
-            || Firmware::FileSha256(file.staged) != file.digest)
-            return Fail(QStringLiteral("copy differs from ") + file.source);
+    // A version file names what stands beside it: it comes in last and goes
+    // back first.
+    std::stable_partition(m_files.begin(), m_files.end(),
+                          [](const TFile& file) { return !IsVersionFile(file.target); });
+    for (const TFile& file : m_files) {
+        QStringList missing;
+        for (QString folder = QFileInfo(file.target).path(); !Present(folder); folder = QFileInfo(folder).path())
+            missing.prepend(folder);
+        for (const QString& folder : missing)
+            if (!m_newFolders.contains(folder))
+                m_newFolders << folder;
     }
+
+    if (!WriteJournal(TPhase::Staging))
+        return Fail(QStringLiteral("cannot write the journal in ") + m_target);
+    for (TFile& file : m_files)
+        if (!StageFile(file))
+            return Fail(m_error);
+    if (!SyncFolders())
+        return Fail(QStringLiteral("cannot flush the new files"));
+    Allowed("ready", m_target);
+    if (!WriteJournal(TPhase::Ready))
+        return Fail(QStringLiteral("cannot write the journal in ") + m_target);
     return true;
 }
 
 bool TModuleInstall::Swap()
 {
-    for (TFile& file : m_files) {
-        if (!Allowed("rename", file.target))
-            return Fail(QStringLiteral("cannot rename ") + file.staged);
-        if (Present(file.target)) {
-            if (Present(file.kept) && !QFile::remove(file.kept))
-                return Fail(QStringLiteral("cannot remove ") + file.kept);
-            if (!RenameOver(file.target, file.kept))
-                return Fail(QStringLiteral("cannot move aside ") + file.target);
-            file.hasKept = true;
-        }
-        if (!RenameOver(file.staged, file.target))
+    if (m_phase != TPhase::Ready)
+        return Fail(QStringLiteral("nothing staged"));
+    for (const TFile& file : m_files)
+        if (!Allowed("rename", file.target) || !RenameOver(file.staged, file.target))
             return Fail(QStringLiteral("cannot rename ") + file.staged + QStringLiteral(" to ") + file.target);
-        file.isStaged = false;
-        file.isSwapped = true;
-    }
+    if (!SyncFolders())
+        return Fail(QStringLiteral("cannot flush the new files"));
     return true;
+}
+
+bool TModuleInstall::DropOld()
+{
+    bool dropped = true;
+    for (const TFile& file : m_files) {
+        if (!file.hasOld)
+            continue;
+        Allowed("drop", file.target);
+        if (Present(file.kept) && !QFile::remove(file.kept)) {
+            qDebug().noquote() << "Module install: cannot remove" << file.kept;
+            dropped = false;
+        }
+    }
+    return SyncFolders() && dropped;
 }
 
 void TModuleInstall::Keep()
 {
-    for (TFile& file : m_files) {
-        if (file.hasKept && !QFile::remove(file.kept))
-            qDebug().noquote() << "Module install: cannot remove" << file.kept;
-        file.hasKept = false;
-    }
+    DropOld();
+    Allowed("done", m_target);
+    RemoveJournal();
     m_done = true;
+}
+
+bool TModuleInstall::Undo()
+{
+    const bool renamed = m_phase == TPhase::Ready || m_phase == TPhase::Undoing;
+    bool undone = true;
+    for (qsizetype i = m_files.size() - 1; i >= 0; --i) {
+        const TFile& file = m_files.at(i);
+        Allowed("restore", file.target);
+        if (!renamed) {
+            // Nothing was renamed yet: the old file stands in its place.
+            if (Present(file.kept) && !QFile::remove(file.kept))
+                undone = false;
+        } else if (Present(file.kept)) {
+            // A file not renamed yet is its own old one: the rename leaves
+            // both names.
+            if (!RenameOver(file.kept, file.target) || (Present(file.kept) && !QFile::remove(file.kept))) {
+                qDebug().noquote() << "Module install: cannot put back" << file.target;
+                undone = false;
+            }
+        } else if (!file.hasOld && Present(file.target) && !QFile::remove(file.target)) {
+            qDebug().noquote() << "Module install: cannot remove" << file.target;
+            undone = false;
+        }
+        if (Present(file.staged) && !QFile::remove(file.staged))
+            undone = false;
+    }
+    for (qsizetype i = m_newFolders.size() - 1; i >= 0; --i)
+        if (Present(m_newFolders.at(i)))
+            QDir().rmdir(m_newFolders.at(i));
+    return SyncFolders() && undone;
 }
 
 void TModuleInstall::Rollback()
 {
-    for (qsizetype i = m_files.size() - 1; i >= 0; --i) {
-        TFile& file = m_files[i];
-        if (file.isSwapped && !file.hasKept && !QFile::remove(file.target))
-            qDebug().noquote() << "Module install: cannot remove" << file.target;
-        if (file.hasKept && !RenameOver(file.kept, file.target))
-            qDebug().noquote() << "Module install: cannot put back" << file.target;
-        if (file.isStaged && Present(file.staged))
-            QFile::remove(file.staged);
-        file.isStaged = file.hasKept = file.isSwapped = false;
-    }
-    for (qsizetype i = m_madeFolders.size() - 1; i >= 0; --i)
-        QDir().rmdir(m_madeFolders.at(i));
-    m_madeFolders.clear();
     m_done = true;
+    if (m_phase == TPhase::None)
+        return;
+    // From here on a restart goes on putting the old files back.
+    if (m_phase == TPhase::Ready)
+        WriteJournal(TPhase::Undoing);
+    if (Undo())
+        RemoveJournal();
+    else
+        qDebug().noquote() << "Module install: not undone; left to the next start";
+}
+
+bool TModuleInstall::Install()
+{
+    if (m_program.isEmpty())
+        return Fail(QStringLiteral("no program file given"));
+    if (!Stage() || !Swap())
+        return false;
+    const QString path = m_target + QLatin1Char('/') + m_program;
+    if (!Allowed("chmod", path)
+        || !Util::BashCommand(QStringLiteral("sudo"), {QStringLiteral("chmod"), QStringLiteral("755"), path}))
+        return Fail(QStringLiteral("cannot make executable ") + path);
+    Keep();
+    return true;
+}
+
+TModuleInstall::TRecoveryResult TModuleInstall::Recover(const QString& target)
+{
+    TRecoveryResult result;
+    TModuleInstall install(QString(), target);
+    install.m_done = true;
+    const QString temp = install.m_target + QLatin1Char('/') + JournalTemp;
+    if (Present(temp))
+        QFile::remove(temp);
+    QFile file(install.m_target + QLatin1Char('/') + JournalName);
+    if (!Present(file.fileName()))
+        return result;
+
+    QJsonParseError parsed {};
+    const QJsonDocument journal =
+        QJsonDocument::fromJson(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), &parsed);
+    file.close();
+    if (parsed.error != QJsonParseError::NoError || !journal.isObject() || !install.ReadJournal(journal.object())) {
+        // Nothing can be done with it; told once.
+        qDebug().noquote() << "Module install: unreadable journal" << file.fileName();
+        install.RemoveJournal();
+        result.what = TRecovery::Failed;
+        return result;
+    }
+    result.name = install.m_name;
+
+    if (install.m_phase == TPhase::Ready) {
+        // Every new file, renamed in or still beside its target, must be
+        // whole for the install to be finished.
+        const bool whole = std::all_of(install.m_files.cbegin(), install.m_files.cend(), [](const TFile& f) {
+            const QString path = Present(f.staged) ? f.staged : f.target;
+            return QFileInfo(path).isFile() && Firmware::FileSha256(path) == f.digest;
+        });
+        if (whole) {
+            bool finished = true;
+            for (const TFile& f : install.m_files)
+                if (Present(f.staged) && !RenameOver(f.staged, f.target))
+                    finished = false;
+            if (!install.m_program.isEmpty())
+                finished = QFile::setPermissions(install.m_target + QLatin1Char('/') + install.m_program,
+                                                 ProgramPermissions)
+                    && finished;
+            finished = finished && install.SyncFolders() && install.DropOld() && install.RemoveJournal();
+            result.what = finished ? TRecovery::Finished : TRecovery::Failed;
+            qDebug().noquote() << "Module install of" << result.name << (finished ? "finished" : "not finished");
+            return result;
+        }
+        install.WriteJournal(TPhase::Undoing);
+    }
+    const bool undone = install.Undo() && install.RemoveJournal();
+    result.what = undone ? TRecovery::Undone : TRecovery::Failed;
+    qDebug().noquote() << "Module install of" << result.name << (undone ? "undone" : "not undone");
+    return result;
+}
+
+QString TModuleInstall::RecoveryText(const TRecoveryResult& result)
+{
+    const QString name = result.name.isEmpty() ? QString() : QLatin1Char(' ') + result.name;
+    switch (result.what) {
+    case TRecovery::Finished:
+        return QStringLiteral("Прерванное обновление модуля") + name + QStringLiteral(" завершено!");
+    case TRecovery::Undone:
+        return QStringLiteral("Прерванное обновление модуля") + name
+            + QStringLiteral(" отменено!\nВосстановлена прежняя версия");
+    case TRecovery::Failed:
+        return QStringLiteral("Не могу восстановить модуль") + name
+            + QStringLiteral(" после прерванного обновления!");
+    case TRecovery::Nothing:
+        break;
+    }
+    return QString();
+}
+
+void TModuleInstall::RecoverAtStart(const QString& target, QObject* context)
+{
+    const TRecoveryResult result = Recover(target);
+    const QString text = RecoveryText(result);
+    if (text.isEmpty())
+        return;
+    QTimer::singleShot(0, context, [failed = result.what == TRecovery::Failed, text] {
+        if (failed)
+            ShowCriticalBox(QStringLiteral("Внимание!"), text, QStringLiteral("OK"));
+        else
+            ShowMessageBox(QMessageBox::Information, QStringLiteral("Информация"), text, QStringLiteral("OK"));
+    });
 }

@@ -82,6 +82,37 @@ struct TModuleFixture
     }
 };
 
+constexpr QFile::Permissions Executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+constexpr QFile::Permissions UserBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+
+QFile::Permissions ModeOf(const QString& path)
+{
+    return QFileInfo(path).permissions() & ~UserBits;
+}
+
+// Runs the install of the fixture's module in a child process that ends
+// (exit code 3) at the first call of the step for the file (any file when
+// empty), as a power cut would end it.
+bool KillInstallAt(const QString& program, const QString& module, const QString& step, const QString& file)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        TModuleInstall::StepHook = [step, file](const QString& s, const QString& target) {
+            if (s == step && (file.isEmpty() || target.endsWith("/" + file)))
+                _exit(3);
+            return true;
+        };
+        TModuleInstall install(module, program, "kalvar", "Program");
+        install.Install();
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 3;
+}
+
 // Fails the named step of one file for the lifetime of the object.
 struct TStepFault
 {
@@ -606,8 +637,139 @@ private slots:
         expected.insert("lib", "<folder>");
         expected.insert("settings.json", "{}");
         QCOMPARE(Snapshot(f.program), expected);
-        // The program keeps the mode it was copied with.
-        QCOMPARE(QFileInfo(f.program + "/kalvar").permissions(), QFileInfo(f.module + "/kalvar").permissions());
+    }
+
+    // A new file takes the mode of the file it replaces, or the module's when
+    // there is none; the program is made executable whatever it replaces.
+    void moduleInstallModes()
+    {
+        TModuleFixture f;
+        QVERIFY(f.make());
+        const QFile::Permissions plain = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(QFile::setPermissions(f.program + "/kalvar", plain));
+        QVERIFY(QFile::setPermissions(f.program + "/lib/a.so", Executable));
+        QVERIFY(QFile::setPermissions(f.module + "/lib/a.so", plain));
+        QVERIFY(QFile::setPermissions(f.module + "/lib/b.so", own));
+        TFakeCommands fakes;
+        TModuleInstall install(f.module, f.program, "kalvar");
+        QVERIFY(install.Install());
+        QCOMPARE(ModeOf(f.program + "/kalvar"), Executable);
+        QCOMPARE(ModeOf(f.program + "/lib/a.so"), Executable);
+        QCOMPARE(ModeOf(f.program + "/lib/b.so"), own);
+        QCOMPARE(fakes.calls("sudo"), QList<QStringList>({{"sudo", "chmod", "755", f.program + "/kalvar"}}));
+    }
+
+    // At every step of an install, and of one undone after its chmod fails,
+    // the program is a whole executable one, old or new, and its version file
+    // never names a program that is not there: it comes in last and goes
+    // back first. The journal stands while the two disagree.
+    void moduleInstallKeepsAWholeProgram_data()
+    {
+        QTest::addColumn<bool>("chmodFails");
+        QTest::newRow("installed") << false;
+        QTest::newRow("undone after the chmod") << true;
+    }
+    void moduleInstallKeepsAWholeProgram()
+    {
+        QFETCH(bool, chmodFails);
+        TModuleFixture f;
+        QVERIFY(f.make());
+        QVERIFY(QFile::setPermissions(f.program + "/kalvar", Executable));
+        TFakeCommands fakes;
+        if (chmodFails)
+            fakes.setFailure("sudo", "chmod", "chmod: cannot change permissions", 1);
+        QStringList seen;
+        QStringList faults;
+        TModuleInstall::StepHook = [&](const QString& step, const QString&) {
+            const QByteArray program = ReadAll(f.program + "/kalvar");
+            const QByteArray version = ReadAll(f.program + "/kalvar.ver");
+            const bool isNew = program == "new program";
+            if (!(isNew || program == "old program") || ModeOf(f.program + "/kalvar") != Executable)
+                faults << step + ": program " + program;
+            if (version == "1.39\n" && !isNew)
+                faults << step + ": new version beside the old program";
+            if ((version == "1.39\n") != isNew && !QFileInfo::exists(f.program + "/.update-install.json"))
+                faults << step + ": no journal";
+            seen << step + (isNew ? " new" : " old");
+            return true;
+        };
+        bool installed = false;
+        {
+            TModuleInstall install(f.module, f.program, "kalvar");
+            installed = install.Install();
+        }
+        TModuleInstall::StepHook = nullptr;
+        QCOMPARE(installed, !chmodFails);
+        QCOMPARE(faults, QStringList());
+        QVERIFY(seen.contains("rename new")); // seen after the program's rename
+        QVERIFY(seen.contains(chmodFails ? "restore new" : "drop new"));
+        QCOMPARE(ReadAll(f.program + "/kalvar"), chmodFails ? QByteArray("old program") : QByteArray("new program"));
+    }
+
+    // What an install killed at one of its steps left is finished or undone
+    // at the next start, as the journal and the files left allow.
+    void recoveryFromWhatWasLeft_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("text");
+        const auto what = [](TModuleInstall::TRecovery r) { return int(r); };
+        QTest::newRow("nothing") << "nothing" << what(TModuleInstall::TRecovery::Nothing) << "";
+        QTest::newRow("journal being written") << "journal temporary" << what(TModuleInstall::TRecovery::Nothing)
+                                               << "";
+        QTest::newRow("a new file lost after the first renames")
+            << "new file lost" << what(TModuleInstall::TRecovery::Undone)
+            << "Прерванное обновление модуля Program отменено!\nВосстановлена прежняя версия";
+        QTest::newRow("all renamed") << "all renamed" << what(TModuleInstall::TRecovery::Finished)
+                                     << "Прерванное обновление модуля Program завершено!";
+        QTest::newRow("unreadable journal") << "unreadable journal" << what(TModuleInstall::TRecovery::Failed)
+                                            << "Не могу восстановить модуль после прерванного обновления!";
+        QTest::newRow("journal naming a file outside")
+            << "outside" << what(TModuleInstall::TRecovery::Failed)
+            << "Не могу восстановить модуль после прерванного обновления!";
+    }
+    void recoveryFromWhatWasLeft()
+    {
+        QFETCH(QString, left);
+        QFETCH(int, result);
+        QFETCH(QString, text);
+        TModuleFixture f;
+        QVERIFY(f.make());
+        QVERIFY(Write(f.dir.filePath("outside"), "outside"));
+        const QMap<QString, QByteArray> before = Snapshot(f.program);
+        QMap<QString, QByteArray> after = before;
+        if (left == "journal temporary") {
+            QVERIFY(Write(f.program + "/.update-install.json.new", "{\"state\":"));
+        } else if (left == "new file lost") {
+            QVERIFY(KillInstallAt(f.program, f.module, "rename", "kalvar"));
+            QCOMPARE(ReadAll(f.program + "/lib/b.so"), QByteArray("new b")); // renamed in already
+            QVERIFY(QFile::remove(f.program + "/.kalvar.ver.update-new"));
+        } else if (left == "all renamed") {
+            TFakeCommands fakes;
+            QVERIFY(KillInstallAt(f.program, f.module, "chmod", "kalvar"));
+            after.clear();
+            for (const QString name : {"kalvar", "kalvar.ver", "lib/a.so", "lib/b.so"}) {
+                after.insert(name, ReadAll(f.module + "/" + name));
+                after.insert(name + QString(".sha256"), ReadAll(f.module + "/" + name + ".sha256"));
+            }
+            after.insert("lib", "<folder>");
+            after.insert("settings.json", "{}");
+        } else if (left == "unreadable journal") {
+            QVERIFY(Write(f.program + "/.update-install.json", "{\"state\": \"ready\", \"files\": ["));
+        } else if (left == "outside") {
+            const QByteArray digest = Firmware::Sha256("x").toHex();
+            QVERIFY(Write(f.program + "/.update-install.json",
+                          "{\"state\": \"undo\", \"files\": [{\"path\": \"../outside\", \"digest\": \""
+                              + digest + "\", \"old\": false}]}"));
+        }
+        const TModuleInstall::TRecoveryResult recovery = TModuleInstall::Recover(f.program);
+        QCOMPARE(int(recovery.what), result);
+        QCOMPARE(TModuleInstall::RecoveryText(recovery), text);
+        QCOMPARE(Snapshot(f.program), after);
+        QCOMPARE(ReadAll(f.dir.filePath("outside")), QByteArray("outside"));
+        if (left == "all renamed")
+            QCOMPARE(ModeOf(f.program + "/kalvar"), Executable);
     }
 
     // A failure at any step leaves the old program byte for byte and no
@@ -621,8 +783,9 @@ private slots:
         QTest::newRow("copy of the last file") << "copy" << "kalvar.ver.sha256" << "";
         QTest::newRow("check of the program") << "check" << "kalvar" << "";
         QTest::newRow("rename of the first file") << "rename" << "lib/a.so" << "";
-        QTest::newRow("rename of the last file") << "rename" << "kalvar.ver.sha256" << "";
-        QTest::newRow("new folder, last rename fails") << "rename" << "kalvar.ver.sha256" << "no lib";
+        QTest::newRow("rename of the program") << "rename" << "kalvar" << "";
+        QTest::newRow("rename of the version file (the last)") << "rename" << "kalvar.ver" << "";
+        QTest::newRow("new folder, last rename fails") << "rename" << "kalvar.ver" << "no lib";
         QTest::newRow("folder to make is a file") << "" << "" << "lib is a file";
         QTest::newRow("a folder where a file goes") << "" << "" << "kalvar.ver is a folder";
         QTest::newRow("changed after its check") << "" << "" << "changed";

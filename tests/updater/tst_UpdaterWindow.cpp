@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "MessageBoxWatcher.h"
 #include "MessageBoxes.h"
+#include "ModuleInstall.h"
 #include "ProgramDir.h"
 #include "TestFolders.h"
 #include "UpdaterState.h"
@@ -25,6 +26,9 @@
 
 #include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 const QString SearchText = QStringLiteral("Поиск прибора...");
@@ -32,6 +36,9 @@ const QString NotFoundText = QStringLiteral("Прибор не найден!");
 const QString FailureText = QStringLiteral("Произошла ошибка обновления!");
 const QString SuccessText = QStringLiteral("Все модули успешно обновлены!\nПрибор необходимо перезагрузить");
 const QString CancelledText = QStringLiteral("Обновление отменено!");
+const QString InstallFinishedText = QStringLiteral("Прерванное обновление модуля Program завершено!");
+const QString InstallUndoneText =
+    QStringLiteral("Прерванное обновление модуля Program отменено!\nВосстановлена прежняя версия");
 
 QByteArray ReadAll(const QString& path)
 {
@@ -1195,6 +1202,96 @@ private slots:
         QCOMPARE(after, before);
         QCOMPARE(cell(1, 1), QStringLiteral("1.38\n"));
         QCOMPARE(fakes->calls("sudo").size(), fault == "chmod" ? 1 : 0);
+    }
+
+    // A module install killed at one of its steps (a child process that ends
+    // there, as at a power cut), then the updater started again: the folder
+    // holds a whole executable program with its own version and nothing
+    // else of the install, and a box says whether it was finished or undone.
+    void installCutShort_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("file"); // empty: the step's first call
+        QTest::addColumn<bool>("chmodFails");
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("copy of the first file") << "copy" << "lib/libx.so" << false << false;
+        QTest::newRow("check of the program") << "check" << "kalvar" << false << false;
+        QTest::newRow("old program kept aside") << "keep" << "kalvar" << false << false;
+        QTest::newRow("every copy in place") << "ready" << "" << false << false;
+        QTest::newRow("rename of the first file") << "rename" << "lib/libx.so" << false << true;
+        QTest::newRow("rename of the program") << "rename" << "kalvar" << false << true;
+        QTest::newRow("rename of the version file") << "rename" << "kalvar.ver" << false << true;
+        QTest::newRow("sudo chmod") << "chmod" << "kalvar" << false << true;
+        QTest::newRow("old program dropped") << "drop" << "kalvar" << false << true;
+        QTest::newRow("last step") << "done" << "" << false << true;
+        QTest::newRow("putting back after a failed chmod") << "restore" << "kalvar.ver" << true << false;
+        QTest::newRow("putting back the program") << "restore" << "kalvar" << true << false;
+    }
+    void installCutShort()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, file);
+        QFETCH(bool, chmodFails);
+        QFETCH(bool, finished);
+        const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(Write(program("kalvar"), "old program"));
+        QVERIFY(QFile::setPermissions(program("kalvar"), executable));
+        QVERIFY(Write(program("kalvar.ver"), "1.38\n"));
+        QVERIFY(Write(program("lib/libx.so"), "old library"));
+        // Copied from the archive without modes.
+        const QString module = makeModuleFolder(folders->path("stick/kalvar_mod"));
+        QVERIFY(!(QFileInfo(module).permissions() & QFile::ExeOwner));
+        if (chmodFails)
+            fakes->setFailure("sudo", "chmod", "chmod: cannot change permissions", 1);
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            TModuleInstall::StepHook = [step, file](const QString& s, const QString& target) {
+                if (s == step && (file.isEmpty() || target.endsWith("/" + file)))
+                    _exit(3);
+                return true;
+            };
+            TModuleInstall install(QFileInfo(module).path(), folders->programDir(), "kalvar", "Program");
+            install.Install();
+            _exit(0);
+        }
+        int exitStatus = 0;
+        QCOMPARE(waitpid(child, &exitStatus, 0), child);
+        QVERIFY(WIFEXITED(exitStatus));
+        QCOMPARE(WEXITSTATUS(exitStatus), 3); // it ended at the step
+
+        TMessageBoxWatcher boxes(Answer(true));
+        QVERIFY(openWindow(instrument(UnusedLoopbackPort())));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 20000);
+        QCOMPARE(boxes.seen[0].title, QStringLiteral("Информация"));
+        QCOMPARE(boxes.seen[0].text, finished ? InstallFinishedText : InstallUndoneText);
+
+        QMap<QString, QByteArray> expected {{"kalvar", "old program"}, {"kalvar.ver", "1.38\n"},
+                                            {"lib/libx.so", "old library"}};
+        if (finished) {
+            expected.clear();
+            for (const QString name : {"kalvar", "kalvar.ver", "lib/libx.so"}) {
+                const QString source = QDir(QFileInfo(module).path()).filePath(name);
+                expected.insert(name, ReadAll(source));
+                expected.insert(name + ".sha256", ReadAll(source + ".sha256"));
+            }
+        }
+        expected.insert("updater.json", ReadAll(program("updater.json")));
+        QMap<QString, QByteArray> files;
+        QDirIterator it(folders->programDir(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(QDir(folders->programDir()).relativeFilePath(path), ReadAll(path));
+        }
+        QCOMPARE(files, expected);
+        QCOMPARE(QDir(program("lib")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                 finished ? 2 : 1);
+        QCOMPARE(QFileInfo(program("kalvar")).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 executable);
+        QCOMPARE(cell(1, 1), finished ? QStringLiteral("1.39\n") : QStringLiteral("1.38\n"));
     }
 
     // After a good run "update.old" holds the program folder, also one
