@@ -202,8 +202,9 @@ QList<bool> UpperRecords(const QList<TZipArchive::TEntry>& entries,
 // go in before its other files and before anything below it.
 struct TRestoreNode
 {
-    QStringList Parts; // below the database folder
+    QString Name; // empty for the database folder
     int Parent = -1;
+    int Depth = 0; // components below the database folder
     QList<qsizetype> Records;
     QList<qsizetype> Files;
     QList<qsizetype> Folders; // directory entries naming it
@@ -216,21 +217,19 @@ QList<TRestoreNode> RestoreTree(const QList<TZipArchive::TEntry>& entries,
                                 const QList<std::optional<QStringList>>& targets)
 {
     QList<TRestoreNode> nodes(1);
-    QHash<QString, int> index;
-    index.insert(QString(), 0);
+    QHash<std::pair<int, QString>, int> index;
     const auto nodeFor = [&nodes, &index](const QStringList& parts, qsizetype count) {
         int at = 0;
-        QString key;
         for (qsizetype i = 0; i < count; ++i) {
-            key += QLatin1Char('/') + parts.at(i);
-            auto found = index.constFind(key);
+            auto found = index.constFind({at, parts.at(i)});
             if (found == index.constEnd()) {
                 TRestoreNode node;
-                node.Parts = parts.mid(0, i + 1);
+                node.Name = parts.at(i);
                 node.Parent = at;
+                node.Depth = int(i + 1);
                 nodes.append(node);
                 nodes[at].Children.append(int(nodes.size() - 1));
-                found = index.insert(key, int(nodes.size() - 1));
+                found = index.insert({at, parts.at(i)}, int(nodes.size() - 1));
             }
             at = found.value();
         }
@@ -766,27 +765,32 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
     // renamed in: a stop at any point leaves every level what it is.
     QList<TFault> faults(nodes.size(), NoFault);
     std::vector<int> pending{0};
+    QStringList parts; // of the folder at hand
     while (!pending.empty()) {
         const int n = pending.back();
         pending.pop_back();
         const TRestoreNode& node = nodes.at(n);
         for (auto child = node.Children.crbegin(); child != node.Children.crend(); ++child)
             pending.push_back(*child);
+        if (n > 0) {
+            parts.resize(node.Depth - 1);
+            parts.append(node.Name);
+        }
 
         TFault fault = n > 0 ? faults.at(node.Parent) : NoFault;
         bool recordsWritten = false;
         TRestoreFolder::TState state = TRestoreFolder::Found;
         int fd = -1;
         if (fault == NoFault) {
-            fd = folder.Folder(node.Parts, node.Parts.size(), state);
+            fd = folder.Folder(parts, parts.size(), state);
             if (state == TRestoreFolder::Link)
                 fault = LinkFault;
             else if (state == TRestoreFolder::Blocked)
                 fault = BlockedFault;
         }
         if (fault == NoFault && state == TRestoreFolder::Missing) {
-            const QString path = JoinCleanPath(base, node.Parts.join(QLatin1Char('/')));
-            const int parent = folder.Folder(node.Parts, node.Parts.size() - 1, state);
+            const QString path = JoinCleanPath(base, parts.join(QLatin1Char('/')));
+            const int parent = folder.Folder(parts, parts.size() - 1, state);
             const QByteArray hidden = parent >= 0 && LevelStep(QStringLiteral("restore-folder"), path)
                 ? folder.MakeHiddenFolder(parent)
                 : QByteArray();
@@ -807,7 +811,7 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
                     ::close(inside);
                 if (fault == NoFault
                     && (!LevelStep(QStringLiteral("restore-rename"), path)
-                        || !TRestoreFolder::MoveIn(parent, hidden, node.Parts.last())))
+                        || !TRestoreFolder::MoveIn(parent, hidden, parts.last())))
                     fault = BlockedFault;
                 if (fault != NoFault)
                     TRestoreFolder::RemoveHidden(parent, hidden, files);
@@ -816,7 +820,7 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
             }
             recordsWritten = fault == NoFault;
             if (fault == NoFault)
-                fd = folder.Folder(node.Parts, node.Parts.size(), state);
+                fd = folder.Folder(parts, parts.size(), state);
             if (fault == NoFault && fd < 0)
                 fault = BlockedFault;
         }
