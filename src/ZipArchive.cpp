@@ -280,3 +280,47 @@ bool TZipArchive::ReadAt(qint64 offset, qint64 length, QByteArray& data)
     data.resize(length);
     return ReadAt(offset, length, data.data());
 }
+
+bool ReadZipComment(const QString& path, QByteArray& comment)
+{
+    comment.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size < EndRecordSize)
+        return false;
+    const qint64 tailStart = size - qMin<qint64>(size, EndRecordSize + 0xFFFF);
+    if (!file.seek(tailStart))
+        return false;
+    const QByteArray tail = file.read(size - tailStart);
+    if (tail.size() != size - tailStart)
+        return false;
+    // The end record whose comment reaches the end of the file, else the
+    // last one: the record Open reads.
+    const QByteArray signature("PK\x05\x06", 4);
+    qsizetype end = -1;
+    for (qsizetype at = tail.lastIndexOf(signature); at >= 0 && end < 0;
+         at = at > 0 ? tail.lastIndexOf(signature, at - 1) : -1) {
+        if (at + EndRecordSize <= tail.size()
+            && at + EndRecordSize + ReadLittleEndian(tail.constData() + at + 20, 2) == tail.size())
+            end = at;
+    }
+    if (end < 0)
+        end = tail.lastIndexOf(signature);
+    if (end < 0 || end + EndRecordSize > tail.size())
+        return false;
+    const qsizetype length = ReadLittleEndian(tail.constData() + end + 20, 2);
+    comment = tail.mid(end + EndRecordSize, length);
+    return true;
+}
+
+bool AppendZipComment(QIODevice& device, const QByteArray& comment)
+{
+    const qint64 size = device.size();
+    if (comment.size() > 0xFFFF || size < EndRecordSize)
+        return false;
+    const char length[2] = {char(comment.size() & 0xFF), char((comment.size() >> 8) & 0xFF)};
+    return device.seek(size - 2) && device.write(length, 2) == 2 && device.seek(size)
+        && device.write(comment) == comment.size();
+}

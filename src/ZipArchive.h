@@ -72,3 +72,16 @@ private:
     z_stream m_Stream {};
     bool m_Inflating = false;
 };
+
+class QIODevice;
+
+// The comment of the zip file at path (empty when it has none), taken from
+// the end record as TZipArchive::Open finds it. False when the file can't
+// be read or holds no end record.
+bool ReadZipComment(const QString& path, QByteArray& comment);
+
+// Gives a zip file just written a comment. device holds the whole file,
+// which ends in an end record without a comment (as Qt's zip writer leaves
+// it), and is open for writing. False when the comment is too long or a
+// write failed.
+bool AppendZipComment(QIODevice& device, const QByteArray& comment);

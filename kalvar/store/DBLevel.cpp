@@ -1,5 +1,7 @@
 #include "DBLevel.h"
 
+#include "AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -141,12 +143,10 @@ bool TDBLevel::ChildOrder(const TDBLevel* a, const TDBLevel* b)
 
 bool TDBLevel::IsLeftover(const QString& entryName)
 {
-    if (entryName.startsWith(RemovingPrefix) || entryName.startsWith(RestorePrefix))
-        return true;
-    // The temporary name of an atomic save: the target's name and six
-    // random letters or digits.
-    static const QRegularExpression saveTemporary(QStringLiteral("^.+\\.json\\.[A-Za-z0-9]{6}$"));
-    return saveTemporary.match(entryName).hasMatch();
+    // Only the program's own hidden names: no name a level may take (see
+    // IsUsableName) and no record starts with a dot.
+    return entryName.startsWith(RemovingPrefix) || entryName.startsWith(RestorePrefix)
+        || entryName.startsWith(QLatin1String(AtomicTemporaryPrefix));
 }
 
 void TDBLevel::ClearLeftovers(const QString& folder)
@@ -154,9 +154,10 @@ void TDBLevel::ClearLeftovers(const QString& folder)
     if (folder.isEmpty())
         return;
     const QDir dir(folder);
-    const QStringList entries =
-        dir.entryList({RemovingPrefix + QLatin1Char('*'), RestorePrefix + QLatin1Char('*'), QStringLiteral("*.json.??????")},
-                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries = dir.entryList(
+        {RemovingPrefix + QLatin1Char('*'), RestorePrefix + QLatin1Char('*'),
+         QLatin1String(AtomicTemporaryPrefix) + QLatin1Char('*')},
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         if (IsLeftover(entry) && !RemoveEntry(dir.absoluteFilePath(entry)))
             qWarning().noquote() << "Couldn't clear" << dir.absoluteFilePath(entry);

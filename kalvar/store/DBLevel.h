@@ -105,7 +105,8 @@ public:
     static bool ChildOrder(const TDBLevel* a, const TDBLevel* b);
     // Whether an entry of a database folder is what an interrupted
     // operation left: a folder hidden for removal, a temporary of a
-    // restore or of an atomic save.
+    // restore or of an atomic save. Only the program's own hidden names
+    // count; nothing an operator or engineer may name is ever one.
     static bool IsLeftover(const QString& entryName);
     // Removes the leftovers directly inside folder (not below).
     static void ClearLeftovers(const QString& folder);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -25,6 +26,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <private/qzipwriter_p.h>
@@ -143,44 +145,136 @@ std::optional<QStringList> RestoreParts(const TZipArchive::TEntry& entry)
     return parts;
 }
 
+// The mark of an archive written here, in the zip file's comment: this
+// text and the archived level's path in the archive ("base" for the whole
+// database). Zip tools and older programs ignore a comment.
+const QByteArray LevelMark = QByteArrayLiteral("Kalvar level: ");
+
+QByteArray LevelComment(const QString& levelPath)
+{
+    return LevelMark + levelPath.toUtf8();
+}
+
+// The components below the database folder of the level an archive names,
+// or nothing for an archive without the mark.
+std::optional<QStringList> ArchivedLevel(const QString& zipPath)
+{
+    QByteArray comment;
+    if (!ReadZipComment(zipPath, comment) || !comment.startsWith(LevelMark))
+        return std::nullopt;
+    comment = comment.mid(LevelMark.size());
+    if (const qsizetype end = comment.indexOf('\n'); end >= 0)
+        comment.truncate(end);
+    QString path = QString::fromUtf8(comment);
+    CutToBase(path);
+    QStringList parts;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return std::nullopt;
+        if (part != QLatin1String("."))
+            parts << part;
+    }
+    return parts;
+}
+
 // For each entry, whether it is the record ("object.json", "settings.json")
 // of a level above the archived one. The archive of a lower level carries
 // them so that it restores into an empty database; they must not undo later
-// edits. Told by the order the archive was written in: on the way down a
-// folder's record comes before the folder below it, and the record of the
-// test beside an archived measurement comes after the measurement; a folder
-// archived in full has its record after its subfolders and before its
-// other files.
+// edits. Only an archive that names its level has them: in any other every
+// record is the archive's own.
 QList<bool> UpperRecords(const QList<TZipArchive::TEntry>& entries,
-                         const QList<std::optional<QStringList>>& targets)
+                         const QList<std::optional<QStringList>>& targets, const std::optional<QStringList>& level)
 {
-    // Per folder: the last entry below it other than its own files, and
-    // its first file that is not a record.
-    QHash<QString, qsizetype> lastBelow;
-    QHash<QString, qsizetype> firstFile;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const std::optional<QStringList>& parts = targets.at(i);
-        if (!parts || parts->isEmpty())
-            continue;
-        const bool file = !entries.at(i).IsDir;
-        const qsizetype deepest = file ? parts->size() - 1 : parts->size();
-        for (qsizetype j = 0; j < deepest; ++j)
-            lastBelow.insert(QStringList(parts->mid(0, j)).join(QLatin1Char('/')), i);
-        if (file && !IsRecordName(parts->last())) {
-            const QString folder = QStringList(parts->mid(0, parts->size() - 1)).join(QLatin1Char('/'));
-            if (!firstFile.contains(folder))
-                firstFile.insert(folder, i);
-        }
-    }
     QList<bool> upper(entries.size(), false);
+    if (!level)
+        return upper;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const std::optional<QStringList>& parts = targets.at(i);
         if (!parts || parts->isEmpty() || entries.at(i).IsDir || !IsRecordName(parts->last()))
             continue;
-        const QString folder = QStringList(parts->mid(0, parts->size() - 1)).join(QLatin1Char('/'));
-        upper[i] = lastBelow.value(folder, -1) > i || firstFile.value(folder, entries.size()) < i;
+        const QStringList folder = parts->mid(0, parts->size() - 1);
+        upper[i] = folder.size() < level->size() && level->mid(0, folder.size()) == folder;
     }
     return upper;
+}
+
+// A folder of the restore with what the archive puts into it: its records
+// go in before its other files and before anything below it.
+struct TRestoreNode
+{
+    QString Name; // empty for the database folder
+    int Parent = -1;
+    int Depth = 0; // components below the database folder
+    QList<qsizetype> Records;
+    QList<qsizetype> Files;
+    QList<qsizetype> Folders; // directory entries naming it
+    QList<int> Children;
+};
+
+// The folders of the entries, the database folder first, each child after
+// its parent in the order the archive first names them.
+QList<TRestoreNode> RestoreTree(const QList<TZipArchive::TEntry>& entries,
+                                const QList<std::optional<QStringList>>& targets)
+{
+    QList<TRestoreNode> nodes(1);
+    QHash<std::pair<int, QString>, int> index;
+    const auto nodeFor = [&nodes, &index](const QStringList& parts, qsizetype count) {
+        int at = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            auto found = index.constFind({at, parts.at(i)});
+            if (found == index.constEnd()) {
+                TRestoreNode node;
+                node.Name = parts.at(i);
+                node.Parent = at;
+                node.Depth = int(i + 1);
+                nodes.append(node);
+                nodes[at].Children.append(int(nodes.size() - 1));
+                found = index.insert({at, parts.at(i)}, int(nodes.size() - 1));
+            }
+            at = found.value();
+        }
+        return at;
+    };
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const std::optional<QStringList>& parts = targets.at(i);
+        if (!parts)
+            continue;
+        if (entries.at(i).IsDir) {
+            nodes[nodeFor(*parts, parts->size())].Folders.append(i);
+        } else if (!parts->isEmpty()) {
+            TRestoreNode& node = nodes[nodeFor(*parts, parts->size() - 1)];
+            (IsRecordName(parts->last()) ? node.Records : node.Files).append(i);
+        }
+    }
+    return nodes;
+}
+
+// The size of a block of the file system that holds folder: every file
+// takes whole blocks.
+qint64 BlockSize(const QString& folder)
+{
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) == 0) {
+        if (st.f_frsize > 0)
+            return qint64(st.f_frsize);
+        if (st.f_bsize > 0)
+            return qint64(st.f_bsize);
+    }
+    return 4096;
+}
+
+// The space the restore takes at most: each file rounded up to whole
+// blocks, and a block for each folder.
+qint64 RestoreSize(const QList<TZipArchive::TEntry>& entries, const QList<std::optional<QStringList>>& targets,
+                   qsizetype folders, qint64 block)
+{
+    qint64 total = qint64(folders) * block;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (!targets.at(i) || entries.at(i).IsDir)
+            continue;
+        total += (entries.at(i).Size + block - 1) / block * block;
+    }
+    return total;
 }
 
 // The database folder, reached through descriptors: every folder below it
@@ -206,10 +300,9 @@ public:
 
     bool IsOpen() const { return m_Base >= 0; }
 
-    // The descriptor of the folder of the first count parts, made with the
-    // missing folders on the way when create is set; -1 with the reason
-    // otherwise.
-    int Folder(const QStringList& parts, qsizetype count, bool create, TState& state)
+    // The descriptor of the folder of the first count parts; -1 with the
+    // reason otherwise.
+    int Folder(const QStringList& parts, qsizetype count, TState& state)
     {
         state = Found;
         int fd = m_Base;
@@ -235,12 +328,8 @@ public:
                 }
             }
             if (fd < 0 && errno == ENOENT) {
-                if (!create) {
-                    state = Missing;
-                    return -1;
-                }
-                if (::mkdirat(parent, name.constData(), 0777) == 0 || errno == EEXIST)
-                    fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                state = Missing;
+                return -1;
             }
             if (fd < 0) {
                 struct stat st {};
@@ -249,13 +338,55 @@ public:
                     : Blocked;
                 return -1;
             }
-            // Folders come one after another in an archive: a few kept
+            // Folders come one after another in a restore: a few kept
             // open are enough. The ones on the way are no longer needed.
             if (m_Open.size() >= MaxOpen)
                 Forget();
             m_Open.insert(key, fd);
         }
         return fd;
+    }
+
+    // Makes a new, empty folder in parent under a hidden name of the
+    // restore's own (cleared by the next listing when a stop leaves it);
+    // its name, or empty.
+    QByteArray MakeHiddenFolder(int parent)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray hidden = NextTemporary();
+            if (::mkdirat(parent, hidden.constData(), 0777) == 0)
+                return hidden;
+            if (errno != EEXIST)
+                return QByteArray();
+        }
+        return QByteArray();
+    }
+
+    // Gives a hidden folder its name in one rename, never over anything
+    // that has the name by now.
+    static bool MoveIn(int parent, const QByteArray& hidden, const QString& folderName)
+    {
+        const QByteArray name = QFile::encodeName(folderName);
+        if (::renameat2(parent, hidden.constData(), parent, name.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the flag.
+        return !Exists(parent, folderName)
+            && ::renameat(parent, hidden.constData(), parent, name.constData()) == 0;
+    }
+
+    // Removes a hidden folder with the files written into it; what can't
+    // be removed is left to the next listing.
+    static void RemoveHidden(int parent, const QByteArray& hidden, const QStringList& files)
+    {
+        const int fd = ::openat(parent, hidden.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            for (const QString& file : files)
+                ::unlinkat(fd, QFile::encodeName(file).constData(), 0);
+            ::close(fd);
+        }
+        ::unlinkat(parent, hidden.constData(), AT_REMOVEDIR);
     }
 
     // Writes a file beside a temporary name and renames it over the
@@ -268,7 +399,7 @@ public:
         QByteArray temporary;
         int fd = -1;
         for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-            temporary = ".restore-" + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(++m_Counter);
+            temporary = NextTemporary();
             fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0 && errno != EEXIST)
                 return false;
@@ -351,6 +482,12 @@ public:
 private:
     static constexpr int MaxOpen = 64;
 
+    // A hidden name of the restore's own, cleared as a leftover.
+    QByteArray NextTemporary()
+    {
+        return ".restore-" + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(++m_Counter);
+    }
+
     void Forget()
     {
         for (const int fd : std::as_const(m_Open))
@@ -416,7 +553,7 @@ bool ZipAddFile(QZipWriter& writer, const QString& archiveFolder, const QString&
 bool ZipAddFolder(QZipWriter& writer, const QString& archiveFolder, const QString& sourceFolder)
 {
     // In each folder: its subfolders in full first, then its record, then
-    // its other files; a restore tells a folder archived in full by it.
+    // its other files.
     bool ok = true;
     const QFileInfoList entries = QDir(sourceFolder).entryInfoList(
         QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
@@ -502,6 +639,10 @@ bool ArchiveDatabase(const QString& zipPath, TDBLevel* level, QWidget* owner)
         writer.close();
         written = writer.status() == QZipWriter::NoError;
     }
+    // The archived level, named for the restore.
+    const QString levelInArchive
+        = levelPath == base ? BaseFolderName : JoinCleanPath(BaseFolderName, relative);
+    written = written && !device.Failed() && AppendZipComment(file, LevelComment(levelInArchive));
     // Nothing replaces the target unless every byte was written.
     if (!written || device.Failed() || !file.commit()) {
         ShowUnwritableArchive(zipPath);
@@ -515,23 +656,28 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
     if (written)
         *written = false;
     const QString base = BaseFolder();
-    // An entry may not claim more than the database could ever hold, and
-    // the whole must fit on the disk: both are checked before any data is
-    // read.
-    const qint64 room = RestoreRoom(QFileInfo::exists(base) ? base : AppConfig.DataDir().absolutePath());
     TZipArchive archive;
     if (!archive.Open(zipPath, MaxRestoredFileSize)) {
         ShowUnreadable(zipPath);
         return false;
     }
-    // An intact archive that doesn't fit is a write failure, not a
-    // damaged archive.
-    if (archive.UnpackedSize() > room) {
+    const QList<TZipArchive::TEntry>& entries = archive.Entries();
+    QList<std::optional<QStringList>> targets;
+    targets.reserve(entries.size());
+    for (const TZipArchive::TEntry& entry : entries)
+        targets << RestoreParts(entry);
+    const QList<TRestoreNode> nodes = RestoreTree(entries, targets);
+
+    // An entry may not claim more than the database could ever hold, and
+    // the whole must fit on the disk, in the blocks its files and folders
+    // take: both are checked before any data is read. An intact archive
+    // that doesn't fit is a write failure, not a damaged archive.
+    const QString roomFolder = QFileInfo::exists(base) ? base : AppConfig.DataDir().absolutePath();
+    if (RestoreSize(entries, targets, nodes.size() - 1, BlockSize(roomFolder)) > RestoreRoom(roomFolder)) {
         qWarning().noquote() << "No room to restore" << zipPath << "into" << base;
         ShowUnwritableFolder(base);
         return false;
     }
-    const QList<TZipArchive::TEntry>& entries = archive.Entries();
 
     QDir().mkpath(base);
     TRestoreFolder folder(base);
@@ -540,12 +686,8 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
         return false;
     }
 
-    QList<std::optional<QStringList>> targets;
-    targets.reserve(entries.size());
-    for (const TZipArchive::TEntry& entry : entries)
-        targets << RestoreParts(entry);
     // Records of the levels above the archived one are only ever added.
-    const QList<bool> upper = UpperRecords(entries, targets);
+    const QList<bool> upper = UpperRecords(entries, targets, ArchivedLevel(zipPath));
 
     // One question before anything existing would be replaced.
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -553,9 +695,9 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
         if (!parts || parts->isEmpty() || upper.at(i))
             continue;
         TRestoreFolder::TState state;
-        const int parent = folder.Folder(*parts, parts->size() - 1, false, state);
+        const int parent = folder.Folder(*parts, parts->size() - 1, state);
         const bool exists = parent >= 0
-            && (entries.at(i).IsDir ? folder.Folder(*parts, parts->size(), false, state) >= 0
+            && (entries.at(i).IsDir ? folder.Folder(*parts, parts->size(), state) >= 0
                         || TRestoreFolder::Exists(parent, parts->last())
                                     : TRestoreFolder::Exists(parent, TRestoreFolder::FileTarget(parent, parts->last())));
         if (exists) {
@@ -569,53 +711,144 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
 
     QString unwritable;
     bool damaged = false;
-    QByteArray data;
+    const auto targetOf = [&base, &targets](qsizetype i) {
+        return JoinCleanPath(base, targets.at(i)->join(QLatin1Char('/')));
+    };
+    // What became of an entry that was not written.
+    enum TFault { NoFault, LinkFault, BlockedFault, DamagedFault };
+    const auto report = [&](qsizetype i, TFault fault) {
+        if (fault == LinkFault) {
+            // Links on disk are neither followed nor replaced.
+            qWarning().noquote() << "Archive entry refused:" << entries.at(i).FilePath;
+        } else if (fault == DamagedFault) {
+            qWarning().noquote() << "Damaged archive entry:" << entries.at(i).FilePath;
+            damaged = true;
+        } else if (fault == BlockedFault) {
+            qWarning().noquote() << "Couldn't restore" << targetOf(i);
+            if (unwritable.isEmpty())
+                unwritable = targetOf(i);
+        }
+    };
+    // Writes one file entry into the folder; written names it on success.
+    const auto writeEntry = [&](int parent, qsizetype i, QString* writtenName) {
+        const QString name = TRestoreFolder::FileTarget(parent, targets.at(i)->last());
+        bool isLink = false;
+        const bool exists = TRestoreFolder::Exists(parent, name, &isLink);
+        if (exists && isLink)
+            return LinkFault;
+        // The level above keeps what it holds now.
+        if (exists && upper.at(i))
+            return NoFault;
+        QByteArray data;
+        if (!archive.Read(entries.at(i), data))
+            return DamagedFault;
+        if (!LevelStep(QStringLiteral("restore-file"), targetOf(i)) || !folder.WriteFile(parent, name, data))
+            return BlockedFault;
+        if (writtenName)
+            *writtenName = name;
+        if (written)
+            *written = true;
+        return NoFault;
+    };
+
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const TZipArchive::TEntry& entry = entries.at(i);
         const std::optional<QStringList>& parts = targets.at(i);
-        if (!parts) {
-            qWarning().noquote() << "Archive entry refused:" << entry.FilePath;
+        if (!parts)
+            qWarning().noquote() << "Archive entry refused:" << entries.at(i).FilePath;
+        else if (!entries.at(i).IsDir && parts->isEmpty())
+            report(i, BlockedFault);
+    }
+
+    // Each folder before what it holds, its records before its other files
+    // and folders, whatever the archive's order. A folder that is not there
+    // yet is made under a hidden name with its records in it and then
+    // renamed in: a stop at any point leaves every level what it is.
+    QList<TFault> faults(nodes.size(), NoFault);
+    std::vector<int> pending{0};
+    QStringList parts; // of the folder at hand
+    while (!pending.empty()) {
+        const int n = pending.back();
+        pending.pop_back();
+        const TRestoreNode& node = nodes.at(n);
+        for (auto child = node.Children.crbegin(); child != node.Children.crend(); ++child)
+            pending.push_back(*child);
+        if (n > 0) {
+            parts.resize(node.Depth - 1);
+            parts.append(node.Name);
+        }
+
+        TFault fault = n > 0 ? faults.at(node.Parent) : NoFault;
+        bool recordsWritten = false;
+        TRestoreFolder::TState state = TRestoreFolder::Found;
+        int fd = -1;
+        if (fault == NoFault) {
+            fd = folder.Folder(parts, parts.size(), state);
+            if (state == TRestoreFolder::Link)
+                fault = LinkFault;
+            else if (state == TRestoreFolder::Blocked)
+                fault = BlockedFault;
+        }
+        if (fault == NoFault && state == TRestoreFolder::Missing) {
+            const QString path = JoinCleanPath(base, parts.join(QLatin1Char('/')));
+            const int parent = folder.Folder(parts, parts.size() - 1, state);
+            const QByteArray hidden = parent >= 0 && LevelStep(QStringLiteral("restore-folder"), path)
+                ? folder.MakeHiddenFolder(parent)
+                : QByteArray();
+            if (hidden.isEmpty()) {
+                fault = BlockedFault;
+            } else {
+                const int inside
+                    = ::openat(parent, hidden.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                QStringList files;
+                for (const qsizetype i : node.Records) {
+                    QString name;
+                    fault = inside >= 0 ? writeEntry(inside, i, &name) : BlockedFault;
+                    if (fault != NoFault)
+                        break;
+                    files << name;
+                }
+                if (inside >= 0)
+                    ::close(inside);
+                if (fault == NoFault
+                    && (!LevelStep(QStringLiteral("restore-rename"), path)
+                        || !TRestoreFolder::MoveIn(parent, hidden, parts.last())))
+                    fault = BlockedFault;
+                if (fault != NoFault)
+                    TRestoreFolder::RemoveHidden(parent, hidden, files);
+                else if (written)
+                    *written = true;
+            }
+            recordsWritten = fault == NoFault;
+            if (fault == NoFault)
+                fd = folder.Folder(parts, parts.size(), state);
+            if (fault == NoFault && fd < 0)
+                fault = BlockedFault;
+        }
+        faults[n] = fault;
+        if (fault != NoFault) {
+            // Nothing of it or below it is written. A folder whose record
+            // is damaged is not made: without it, it would be another level.
+            if (fault == DamagedFault)
+                damaged = true;
+            for (const QList<qsizetype>* list : {&node.Records, &node.Files, &node.Folders}) {
+                for (const qsizetype i : *list) {
+                    if (fault == DamagedFault)
+                        qWarning().noquote() << "Not restored, a record of its folder is damaged:"
+                                             << entries.at(i).FilePath;
+                    else
+                        report(i, fault);
+                }
+            }
             continue;
         }
-        const QString target = JoinCleanPath(base, parts->join(QLatin1Char('/')));
-        TRestoreFolder::TState state;
-        bool done = false;
-        if (entry.IsDir) {
-            done = folder.Folder(*parts, parts->size(), true, state) >= 0;
-        } else if (!parts->isEmpty()) {
-            const int parent = folder.Folder(*parts, parts->size() - 1, true, state);
-            const QString name = parent >= 0 ? TRestoreFolder::FileTarget(parent, parts->last()) : QString();
-            bool isLink = false;
-            const bool exists = parent >= 0 && TRestoreFolder::Exists(parent, name, &isLink);
-            if (exists && isLink) {
-                state = TRestoreFolder::Link;
-            } else if (exists && upper.at(i)) {
-                // The level above keeps what it holds now.
-                continue;
-            } else if (parent >= 0) {
-                if (!archive.Read(entry, data)) {
-                    qWarning().noquote() << "Damaged archive entry:" << entry.FilePath;
-                    damaged = true;
-                    continue;
-                }
-                done = folder.WriteFile(parent, name, data);
-                if (!done)
-                    state = TRestoreFolder::Blocked;
-            }
-        } else {
-            state = TRestoreFolder::Blocked;
+        if (!recordsWritten) {
+            for (const qsizetype i : node.Records)
+                report(i, writeEntry(fd, i, nullptr));
         }
-        if (done && written)
-            *written = true;
-        if (!done && state == TRestoreFolder::Link) {
-            // Links on disk are neither followed nor replaced.
-            qWarning().noquote() << "Archive entry refused:" << entry.FilePath;
-        } else if (!done) {
-            qWarning().noquote() << "Couldn't restore" << target;
-            if (unwritable.isEmpty())
-                unwritable = target;
-        }
+        for (const qsizetype i : node.Files)
+            report(i, writeEntry(fd, i, nullptr));
     }
+
     const bool synced = folder.Sync();
     // The operator learns that the base is not complete.
     if (damaged)

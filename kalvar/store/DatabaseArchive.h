@@ -17,24 +17,31 @@ class TDBLevel;
 // database folder; otherwise the folders on the way down, the "object.json"
 // of an object on the way, and the level's folder in full (or, for a
 // measurement or complex report, its file and the "settings.json" beside
-// it). The file is replaced only when complete. A file that can't be read
-// or an archive that can't be written (missing or full stick) is shown to
-// the operator and answers false.
+// it). The zip file's comment names the archived level (see
+// RestoreDatabase). The file is replaced only when complete. A file that
+// can't be read or an archive that can't be written (missing or full stick)
+// is shown to the operator and answers false.
 bool ArchiveDatabase(const QString& zipPath, TDBLevel* level, QWidget* owner);
 
 // Puts an archive back into the database folder, merging: files the
-// archive doesn't hold stay. The records ("object.json", "settings.json")
-// of the levels above the archived one are written only where missing.
-// When an entry would replace something that exists, asks "Перезаписать
-// данные?" once; anything but Yes writes nothing. A folder or file whose
+// archive doesn't hold stay. When the archive names its level (an archive
+// of ArchiveDatabase), the records ("object.json", "settings.json") of the
+// levels above that one are written only where missing; in any other
+// archive every record is restored like the rest. When an entry would
+// replace something that exists, asks "Перезаписать данные?" once;
+// anything but Yes writes nothing. Each folder's records are written before
+// anything below it, whatever the archive's order, and a folder that is
+// missing is made under a hidden name with its records in it, then renamed
+// in: a restore stopped at any point leaves every level what it is, some
+// with fewer children. A folder whose record is damaged is not made. A folder or file whose
 // name differs from one on disk only in case goes into that one. Never
 // writes outside the database folder: absolute names, ".."
 // components and link entries are refused, and a link on disk on the way
 // to a target (or at it) is neither followed nor replaced. An archive whose
 // directory or entries claim sizes beyond the file or beyond any database
 // file, or a name holding a NUL or another control character, is
-// unreadable; one that unpacks to more than the free space can't be
-// written. Either is refused before anything is read or written. Files are written atomically,
+// unreadable; one whose files, each in whole blocks of the file system,
+// and folders take more than the free space can't be written. Either is refused before anything is read or written. Files are written atomically,
 // readable and writable by the owner and readable by others, whatever
 // modes the archive holds, and are on disk when it answers. False when the
 // archive can't be read or a file couldn't be written (shown to the

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -296,6 +297,35 @@ private Q_SLOTS:
         QVERIFY(!saved);
         QCOMPARE(readAll(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"rec.json"});
+    }
+
+    // The shared writer replaces the file a link points at and keeps an
+    // existing file's permissions; a new file gets what the mask leaves.
+    void atomicWriteKeepsModeAndLinks()
+    {
+        const auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rec.json");
+        QVERIFY(WriteFileAtomically(path, "one"));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(mode(path), int(0666 & ~mask));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                | QFileDevice::WriteUser | QFileDevice::ReadGroup));
+        QVERIFY(QFile::link(path, dir.filePath("link.json")));
+        QVERIFY(WriteFileAtomically(dir.filePath("link.json"), "two"));
+        QVERIFY(QFileInfo(dir.filePath("link.json")).isSymLink());
+        QCOMPARE(readAll(path), QByteArray("two"));
+        QCOMPARE(mode(path), 0640);
+        QVERIFY(QDir().mkdir(dir.filePath("folder.json")));
+        QString error;
+        QVERIFY(!WriteFileAtomically(dir.filePath("folder.json"), "three", &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList({"folder.json", "link.json", "rec.json"}));
     }
 
     // Records of any size onto a disk that takes only part of them, in a

@@ -1,6 +1,7 @@
 #include "CraftedZip.h"
 #include "ZipArchive.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -162,6 +163,41 @@ private slots:
         QVERIFY(archive.Open(Write(CraftedZip({entry})), Limit));
         QByteArray data;
         QVERIFY(!archive.Read(archive.Entries().at(0), data));
+    }
+
+    // A comment given to what Qt's writer wrote is read back, also one that
+    // holds the end record's signature, and leaves the entries readable.
+    void comment()
+    {
+        QByteArray zip;
+        {
+            QBuffer buffer(&zip);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QZipWriter writer(&buffer);
+            writer.addFile(QStringLiteral("a/b.json"), QByteArray("{}"));
+            writer.close();
+        }
+        QByteArray comment;
+        QVERIFY(ReadZipComment(Write(zip), comment));
+        QVERIFY(comment.isEmpty());
+
+        const QByteArray text = QByteArray("Уровень PK\x05\x06 ") + QByteArray(30, 'x');
+        {
+            QBuffer buffer(&zip);
+            QVERIFY(buffer.open(QIODevice::ReadWrite));
+            QVERIFY(AppendZipComment(buffer, text));
+        }
+        const QString path = Write(zip);
+        QVERIFY(ReadZipComment(path, comment));
+        QCOMPARE(comment, text);
+        TZipArchive archive;
+        QVERIFY(archive.Open(path, Limit));
+        QCOMPARE(archive.Entries().size(), 1);
+        QByteArray data;
+        QVERIFY(archive.Read(archive.Entries().at(0), data));
+        QCOMPARE(data, QByteArray("{}"));
+
+        QVERIFY(!ReadZipComment(Write("not a zip at all, longer than an end record"), comment));
     }
 };
 

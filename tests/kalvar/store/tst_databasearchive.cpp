@@ -1,20 +1,30 @@
 #include "CraftedZip.h"
 #include "SampleDatabase.h"
 
+#include "ComplexReportLevel.h"
 #include "DatabaseArchive.h"
 #include "DatabaseLevel.h"
+#include "MeasurementLevel.h"
+#include "ObjectLevel.h"
+#include "TestLevel.h"
+#include "ZipArchive.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <private/qzipreader_p.h>
+#include <private/qzipwriter_p.h>
 
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KALVAR_ASAN 1
@@ -66,6 +76,68 @@ int ModeBits(const QString& path)
     return int(st.st_mode & 07777);
 }
 
+
+// The zip with a comment, as the archive writer marks its archives.
+QByteArray WithComment(QByteArray zip, const QByteArray& comment)
+{
+    QBuffer buffer(&zip);
+    if (!buffer.open(QIODevice::ReadWrite) || !AppendZipComment(buffer, comment))
+        return QByteArray();
+    buffer.close();
+    return zip;
+}
+
+// What the operator sees of every level below the base: its display path
+// and what kind of level it is.
+void Kinds(TDBLevel* level, QStringList& lines)
+{
+    for (TDBLevel* child : level->Children()) {
+        const char* kind = dynamic_cast<TObjectLevel*>(child) ? "object"
+            : dynamic_cast<TTestLevel*>(child)                ? "test"
+            : dynamic_cast<TMeasurementLevel*>(child)         ? "measurement"
+            : dynamic_cast<TComplexReportLevel*>(child)       ? "report"
+            : dynamic_cast<TPlantLevel*>(child)               ? "plant"
+                                                              : "other";
+        lines << child->DisplayPath() + " : " + kind;
+        Kinds(child, lines);
+    }
+}
+
+QStringList Kinds()
+{
+    QStringList lines;
+    Kinds(DatabaseRoot->ChildAt(0), lines);
+    return lines;
+}
+
+// A folder as the previous release archived it: in each folder the files
+// in the order the file system lists them, which put the record first,
+// then the folders below.
+void ZipRecordsFirst(QZipWriter& writer, const QString& archiveFolder, const QString& folder)
+{
+    const QDir dir(folder);
+    QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    for (const QString& record : {QStringLiteral("settings.json"), QStringLiteral("object.json")}) {
+        if (files.removeAll(record) > 0)
+            files.prepend(record);
+    }
+    for (const QString& file : files) {
+        QFile f(dir.filePath(file));
+        f.open(QIODevice::ReadOnly);
+        writer.addFile(archiveFolder + "/" + file, f.readAll());
+    }
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        writer.addDirectory(archiveFolder + "/" + sub);
+        ZipRecordsFirst(writer, archiveFolder + "/" + sub, dir.filePath(sub));
+    }
+}
+
+// The free space a restore is told of.
+qint64 InjectedRoom = 0;
+qint64 Room(const QString&)
+{
+    return InjectedRoom;
+}
 
 // Little-endian zip fields.
 void Put(QByteArray& to, quint32 value, int bytes)
@@ -177,7 +249,11 @@ private slots:
         UseDataFolder(*m_Db);
         QVERIFY(m_Db->load());
     }
-    void cleanup() { m_Db.reset(); }
+    void cleanup()
+    {
+        RestoreRoom = DiskRoom;
+        m_Db.reset();
+    }
 
     void cutToBase_data()
     {
@@ -203,6 +279,7 @@ private slots:
     {
         QTest::addColumn<QString>("level");
         QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("mark");
         const QString t1 = T1Folder + QLatin1Char('/');
         const QString bushings = t1 + Bushings + QLatin1Char('/');
         const QString t2 = T2Folder + QLatin1Char('/');
@@ -210,21 +287,26 @@ private slots:
             North + "/", t1, t1 + "object.json", bushings, bushings + Meas1, bushings + Meas2, bushings + Meas3,
             bushings + "settings.json", t1 + Windings + "/", t1 + Windings + "/settings.json", t1 + Report,
             North + "/" + North + "/", t2, t2 + "object.json", t2 + Insulation + "/",
-            t2 + Insulation + "/settings.json", South + "/", T3Folder + "/", T3Folder + "/object.json"});
-        QTest::newRow("plant") << South << Prefixed({South + "/", T3Folder + "/", T3Folder + "/object.json"});
+            t2 + Insulation + "/settings.json", South + "/", T3Folder + "/", T3Folder + "/object.json"})
+                                    << "base";
+        QTest::newRow("plant") << South << Prefixed({South + "/", T3Folder + "/", T3Folder + "/object.json"})
+                               << "base/" + South;
         // Of the outer plant of the same name only its folder goes in.
         QTest::newRow("sub-plant of the same name") << North + " » " + North << Prefixed({
             North + "/", North + "/" + North + "/", t2, t2 + "object.json", t2 + Insulation + "/",
-            t2 + Insulation + "/settings.json"});
+            t2 + Insulation + "/settings.json"}) << "base/" + North + "/" + North;
         QTest::newRow("test") << North + " » " + T1 + " » " + Windings << Prefixed({
-            North + "/", t1, t1 + "object.json", t1 + Windings + "/", t1 + Windings + "/settings.json"});
+            North + "/", t1, t1 + "object.json", t1 + Windings + "/", t1 + Windings + "/settings.json"})
+            << "base/" + t1 + Windings;
         QTest::newRow("measurement") << North + " » " + T1 + " » " + Bushings + " » #2" << Prefixed({
-            North + "/", t1, t1 + "object.json", bushings, bushings + Meas2, bushings + "settings.json"});
+            North + "/", t1, t1 + "object.json", bushings, bushings + Meas2, bushings + "settings.json"})
+            << "base/" + bushings + Meas2;
     }
     void archiveEntries()
     {
         QFETCH(QString, level);
         QFETCH(QStringList, entries);
+        QFETCH(QString, mark);
         TDBLevel* target = m_Db->baseLevel();
         if (!level.isEmpty()) {
             const QStringList parts = level.split(" » #");
@@ -239,6 +321,10 @@ private slots:
         QVERIFY(ArchiveDatabase(zip, target, nullptr));
         QCOMPARE(boxes.titledTexts(), QStringList());
         QCOMPARE(ZipInfoNames(zip), entries);
+        // The archived level is named in the zip's comment, not by an entry.
+        QByteArray comment;
+        QVERIFY(ReadZipComment(zip, comment));
+        QCOMPARE(QString::fromUtf8(comment), "Kalvar level: " + mark);
 
         // The files hold the bytes on disk.
         QZipReader reader(zip);
@@ -427,14 +513,14 @@ private slots:
         const QByteArray addedData = QJsonDocument(measurement).toJson();
         measurement.insert("Comment", "из архива");
         const QByteArray changedData = QJsonDocument(measurement).toJson();
-        // As a lower level's archive is written: the way down, then the files.
+        // As a measurement's archive is written: the way down, then the files.
         const QString zip = Archive(QStringLiteral("case.zip"));
-        QVERIFY(dbtest::writeBytes(zip, CraftedZip({
+        QVERIFY(dbtest::writeBytes(zip, WithComment(CraftedZip({
             {("base/" + object + "/object.json").toUtf8(), "{\"OBJECT\":{}}"},
             {("base/" + test + "/" + added).toUtf8(), addedData},
             {("base/" + test + "/" + Meas2.toUpper()).toUtf8(), changedData},
             {("base/" + test + "/settings.json").toUtf8(), "{}"},
-        })));
+        }), ("Kalvar level: base/" + test + "/" + added).toUtf8())));
         const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
         {
             TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
@@ -463,6 +549,187 @@ private slots:
         // Without an exact name, case is still ignored.
         QVERIFY(upper->Parent()->FindChild(T1.toUpper()));
         QVERIFY(Level(North.toUpper() + " » " + T1.toUpper()));
+    }
+
+    // An object's archive restores everything it holds, whoever wrote it:
+    // without the mark of today's writer every record follows the question.
+    void restoreOlderArchives_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("today's writer") << "today";
+        QTest::newRow("records first, as the previous release") << "records first";
+        QTest::newRow("zip -r") << "zip";
+    }
+    void restoreOlderArchives()
+    {
+        QFETCH(QString, writer);
+        const QString zip = Archive(QStringLiteral("object.zip"));
+        if (writer == "today") {
+            QVERIFY(ArchiveDatabase(zip, Level(North + " » " + T1), nullptr));
+        } else if (writer == "records first") {
+            QFile file(zip);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QZipWriter zipWriter(&file);
+            zipWriter.addDirectory("base/" + North);
+            zipWriter.addDirectory("base/" + T1Folder);
+            ZipRecordsFirst(zipWriter, "base/" + T1Folder, m_Db->base(T1Folder));
+            zipWriter.close();
+            QCOMPARE(zipWriter.status(), QZipWriter::NoError);
+        } else {
+            QProcess zipTool;
+            zipTool.setWorkingDirectory(m_Db->data());
+            zipTool.start(QStringLiteral("zip"), {QStringLiteral("-qr"), zip, "base/" + T1Folder});
+            QVERIFY(zipTool.waitForFinished(60000));
+            QCOMPARE(zipTool.exitCode(), 0);
+        }
+        const QMap<QString, QByteArray> archived = Snapshot(m_Db->base());
+
+        const QString bushings = T1Folder + QLatin1Char('/') + Bushings + QLatin1Char('/');
+        const QStringList edited{T1Folder + "/object.json", bushings + "settings.json", bushings + Meas2};
+        for (const QString& file : edited)
+            QVERIFY(dbtest::writeBytes(m_Db->base(file), "edited later"));
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+        QVERIFY(RestoreDatabase(zip, nullptr));
+        QCOMPARE(boxes.titledTexts(), QStringList{"Потверждение | Перезаписать данные?"});
+        QCOMPARE(Snapshot(m_Db->base()), archived);
+    }
+
+    // A restore stopped at any step, into a database without the plant,
+    // leaves every level that is there what it is in the archive, possibly
+    // with fewer children; the next listing clears what the stop left.
+    void restoreStoppedAtEachStep()
+    {
+        const QString zip = Archive(QStringLiteral("north.zip"));
+        QVERIFY(ArchiveDatabase(zip, Level(North), nullptr));
+        const QStringList complete = Kinds();
+        QVERIFY(QDir(m_Db->base(North)).removeRecursively());
+        Reload();
+        const QStringList without = Kinds();
+
+        int stop = 1;
+        for (;; ++stop) {
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                int step = 0;
+                LevelStepHook = [stop, &step](const QString&, const QString&) {
+                    if (++step == stop)
+                        _exit(7);
+                    return true;
+                };
+                RestoreDatabase(zip, nullptr);
+                _exit(0);
+            }
+            int status = 0;
+            QCOMPARE(waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status));
+            Reload();
+            const QStringList after = Kinds();
+            if (WEXITSTATUS(status) == 0) {
+                QCOMPARE(after, complete);
+                break;
+            }
+            QCOMPARE(WEXITSTATUS(status), 7);
+            for (const QString& line : after)
+                QVERIFY2(complete.contains(line), qPrintable(QString::number(stop) + ": " + line));
+            for (const QString& line : without)
+                QVERIFY2(after.contains(line), qPrintable(QString::number(stop) + ": " + line));
+            QCOMPARE(QDir(m_Db->base()).entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+            QVERIFY(!QFileInfo::exists(m_Db->base(North)) || QDir(m_Db->base(North)).removeRecursively());
+            Reload();
+        }
+        // Each folder made and renamed in, each file written.
+        QVERIFY2(stop > 7 + 7 + 9, qPrintable(QString::number(stop)));
+    }
+
+    // A restore that a full disk stops at a large file: the folders above
+    // it are already the levels they are.
+    void restoreStoppedByALargeFile()
+    {
+        const QString bushings = T1Folder + QLatin1Char('/') + Bushings + QLatin1Char('/');
+        QVERIFY(m_Db->makeMeasurement(bushings + Meas1, 30, 30, QString(16 * 1024, QLatin1Char('x'))));
+        Reload();
+        const QString zip = Archive(QStringLiteral("north.zip"));
+        QVERIFY(ArchiveDatabase(zip, Level(North), nullptr));
+        const QStringList complete = Kinds();
+        QVERIFY(QDir(m_Db->base(North)).removeRecursively());
+        Reload();
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, [](int) { _exit(9); });
+            rlimit limit {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 8 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            RestoreDatabase(zip, nullptr);
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 9);
+        Reload();
+        const QStringList after = Kinds();
+        for (const QString& line : after)
+            QVERIFY2(complete.contains(line), qPrintable(line));
+        QVERIFY(dynamic_cast<TObjectLevel*>(Level(North + " » " + T1)));
+        QVERIFY(dynamic_cast<TTestLevel*>(Level(North + " » " + T1 + " » " + Bushings)));
+    }
+
+    // The free-space check counts what the files take on the disk: whole
+    // blocks, and the folders.
+    void restoreCountsWholeBlocks()
+    {
+        const QString folder = QStringLiteral("Мелочь/Объект");
+        QVERIFY(m_Db->makeObject(folder, QStringLiteral("Объект")));
+        for (int i = 0; i < 64; ++i)
+            QVERIFY(dbtest::writeBytes(m_Db->base(folder + QStringLiteral("/note_%1.txt").arg(i)), QByteArray(100, 'n')));
+        Reload();
+        const QString zip = Archive(QStringLiteral("small.zip"));
+        QVERIFY(ArchiveDatabase(zip, Level(QStringLiteral("Мелочь")), nullptr));
+        QVERIFY(QDir(m_Db->base(QStringLiteral("Мелочь"))).removeRecursively());
+        const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
+
+        struct statvfs st {};
+        QCOMPARE(statvfs(QFile::encodeName(m_Db->base()).constData(), &st), 0);
+        const qint64 block = st.f_frsize > 0 ? qint64(st.f_frsize) : qint64(st.f_bsize);
+        QVERIFY(block >= 512);
+        qint64 bytes = 0;
+        qint64 blocks = 0;
+        QZipReader reader(zip);
+        for (const QZipReader::FileInfo& entry : reader.fileInfoList()) {
+            bytes += entry.size;
+            blocks += entry.isDir ? block : (entry.size + block - 1) / block * block;
+        }
+        QVERIFY(bytes < blocks / 2);
+
+        // Between what the files hold and what they take.
+        InjectedRoom = blocks / 2;
+        RestoreRoom = Room;
+        {
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+            bool written = true;
+            const bool result = RestoreDatabase(zip, nullptr, &written);
+            QVERIFY(!result);
+            QVERIFY(!written);
+            QCOMPARE(boxes.titledTexts(),
+                     QStringList{"Внимание! | Не могу записать данные в папку " + QDir::cleanPath(m_Db->base())});
+            QCOMPARE(Snapshot(m_Db->base()), before);
+        }
+        // Exactly enough.
+        InjectedRoom = blocks;
+        {
+            TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+            const bool result = RestoreDatabase(zip, nullptr);
+            RestoreRoom = DiskRoom;
+            QVERIFY(result);
+            QCOMPARE(boxes.titledTexts(), QStringList());
+        }
+        Reload();
+        QCOMPARE(Kinds().filter(QStringLiteral(" : object")).size(), 4);
     }
 
     // A disk too full for the archive: nothing is written and the operator
@@ -704,7 +971,8 @@ private slots:
             QVERIFY(!RestoreDatabase(badPath, nullptr, &written));
             QVERIFY(!written);
             QCOMPARE(boxes.titledTexts(), QStringList{"Внимание! | Не могу прочитать файл " + badPath});
-            QVERIFY(!QFileInfo::exists(m_Db->base("Bad/object.json")));
+            // Its folder is not made either: it would be a plant.
+            QVERIFY(!QFileInfo::exists(m_Db->base("Bad")));
         }
     }
 

@@ -8,6 +8,9 @@
 #include <QDirIterator>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,20 +316,24 @@ private Q_SLOTS:
     }
 
     // What a stopped delete, save or restore leaves is cleared when its
-    // folder is listed and never shown; other files stay.
+    // folder is listed and never shown. Nothing else goes: not the files an
+    // engineer leaves beside the records, whatever their names.
     void leftoversAreClearedAndNeverShown()
     {
         TDatabaseFixture db;
         QVERIFY(makeSample(db));
         const QStringList leftovers{"base/P/.removing-k3j2", "base/P/O/.removing-x", "base/P/O/ta/.restore-4242-1",
-                                    "base/P/O/ta/settings.json.aB3dE9", "base/P/O/report_20240104_000000.json.Zz0012",
-                                    "user_settings.json.q1w2e3"};
+                                    "base/P/O/ta/.kalvar-save-3kf8a0", "base/P/O/.kalvar-save-zz01",
+                                    ".kalvar-save-q1w2e3"};
         QVERIFY(writeBytes(db.data("base/P/.removing-k3j2/object.json"), "{}"));
         QVERIFY(writeBytes(db.data("base/P/O/.removing-x/settings.json"),
                            QJsonDocument(QJsonObject{{"DeviceVersion", 200}}).toJson()));
         for (const QString& file : leftovers.mid(2))
             QVERIFY(writeBytes(db.data(file), "{}"));
-        const QStringList kept{"base/P/O/ta/notes.json.bak", "base/P/O/ta/measurement.json.1"};
+        const QStringList kept{"base/P/O/ta/notes.json.bak", "base/P/O/ta/measurement.json.1",
+                               "base/P/O/object.json.backup", "base/P/O/ta/settings.json.orig01",
+                               "base/P/O/report_20240104_000000.json.Zz0012", "base/P/O/ta/settings.json.aB3dE9",
+                               "user_settings.json.q1w2e3", "base/P/.trash/x.json", "base/P/.lock"};
         for (const QString& file : kept)
             QVERIFY(writeBytes(db.data(file), "x"));
         QVERIFY(db.load());
@@ -337,6 +344,115 @@ private Q_SLOTS:
             QVERIFY2(!QFileInfo::exists(db.data(file)), qPrintable(file));
         for (const QString& file : kept)
             QVERIFY2(QFileInfo::exists(db.data(file)), qPrintable(file));
+    }
+
+    // Every name the name check takes survives its level's creation and
+    // two restarts, as a plant, an object and a test, with what was
+    // written under it; files left beside the records stay too.
+    void acceptedNamesSurviveRestarts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plant-like leftover") << QStringLiteral("Сеть.json.2024ab");
+        QTest::newRow("latin leftover") << QStringLiteral("x.json.ABC123");
+        QTest::newRow("cyrillic leftover") << QStringLiteral("Ввод.json.A1B2C3");
+        QTest::newRow("a backup's name") << QStringLiteral("object.json.backup");
+        QTest::newRow("a settings copy's name") << QStringLiteral("settings.json.orig01");
+        QTest::newRow("twice") << QStringLiteral("a.json.AbCdEf.json.123456");
+        QTest::newRow("50, leftover-like") << QString(38, QChar(0x0416)) + QStringLiteral(".json.Zz9Yy8");
+        QTest::newRow("50 cyrillic") << QString(50, QChar(0x044F));
+        QTest::newRow("50 with dots") << QStringLiteral("Т.").repeated(24) + QStringLiteral("Т1");
+        QTest::newRow("dots inside") << QStringLiteral("1.2.3");
+        QTest::newRow("dots in a row") << QStringLiteral("Ф...Т..1");
+        QTest::newRow("dot second") << QStringLiteral("Ю.json");
+    }
+    void acceptedNamesSurviveRestarts()
+    {
+        QFETCH(QString, name);
+        QVERIFY(name.size() <= 50);
+        // What the name check takes: its own file name, and usable.
+        QCOMPARE(TDBLevel::SanitizeFileName(name), name);
+        QVERIFY(TDBLevel::IsUsableName(name));
+
+        TDatabaseFixture db;
+        QVERIFY(db.load());
+        DatabaseScreens.EditName = [&name](QWidget*, const QString&, const QString&, const auto& accept) {
+            return accept(name, QString());
+        };
+        DatabaseScreens.EditPassport = [&name](QWidget*, const TObjectParams& passport, const QString&,
+                                               const QString&, TObjectLevel*, const auto& accept) {
+            TObjectParams edited = passport;
+            edited.Windings = 3;
+            return accept(edited, name, QStringLiteral("паспорт"));
+        };
+        DatabaseScreens.ChooseTestKind = [](QWidget*, const auto& accept) { return accept(47); };
+        DatabaseScreens.EditTestSettings = [&name](QWidget*, TObjectLevel*, TTestLevel* test, const auto& accept) {
+            TMeasurementSettingsStruct settings;
+            test->CopyTo(&settings);
+            return accept(settings, name, QStringLiteral("испытание"));
+        };
+        TMessageBoxWatcher watcher;
+        QVERIFY(db.baseLevel()->RunAction(TDBLevel::actAddSubdivision));
+        QVERIFY(db.find(name) && db.find(name)->RunAction(TDBLevel::actAdd));
+        QVERIFY(db.find(name + " » " + name) && db.find(name + " » " + name)->RunAction(TDBLevel::actAdd));
+        QCOMPARE(watcher.count(), 0);
+        TDBLevel* test = db.find(name + " » " + name + " » " + name);
+        QVERIFY(test);
+        QVERIFY(db.makeMeasurement(QDir(db.base()).relativeFilePath(TDBLevel::JoinPath(test, M1)), 47, 47, "первое"));
+        const QString object = test->Parent()->Path();
+        // (Unless the test itself has that name.)
+        QVERIFY(QFileInfo::exists(object + "/object.json.backup") || writeBytes(object + "/object.json.backup", "x"));
+        QVERIFY(writeBytes(test->Path() + "/settings.json.orig01", "x"));
+
+        const QStringList first = reopened(db);
+        QCOMPARE(first.size(), 5);
+        QVERIFY(dynamic_cast<TMeasurementLevel*>(db.find(name + " » " + name + " » " + name)->ChildAt(0)));
+        QCOMPARE(reopened(db), first);
+        QCOMPARE(reopened(db), first);
+        QVERIFY(QFileInfo::exists(object + "/object.json.backup"));
+        QVERIFY(QFileInfo::exists(db.find(name + " » " + name + " » " + name)->Path() + "/settings.json.orig01"));
+    }
+
+    // A save killed while it writes leaves only its temporary, which the
+    // next listing clears; the record is the one before.
+    void killedSaveLeavesAClearedTemporary()
+    {
+        TDatabaseFixture db;
+        QVERIFY(makeSample(db));
+        QVERIFY(db.load());
+        const QString record = db.base("P/O/object.json");
+        const QByteArray before = [&] {
+            QFile f(record);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        auto* object = static_cast<TObjectLevel*>(db.find("P » Obj"));
+        QVERIFY(object);
+        object->Comment = QString(64 * 1024, QLatin1Char('k'));
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // The write that crosses the limit ends the process.
+            std::signal(SIGXFSZ, [](int) { _exit(9); });
+            rlimit limit {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            object->SaveToDisk();
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 9);
+        const QStringList temporaries = QDir(db.base("P/O")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(temporaries.filter(QRegularExpression("^\\.kalvar-save-")).size(), 1);
+
+        QCOMPARE(reopened(db).size(), 9);
+        QCOMPARE(QDir(db.base("P/O")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList({"object.json", "report_20240104_000000.json"}));
+        QFile f(record);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     // A rename stopped at any step starts again with the test under one
