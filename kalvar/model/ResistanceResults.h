@@ -9,10 +9,13 @@
 class TMeasurementSettingsStruct;
 class TMeasurementResultsStruct;
 
-// Unit and divisor of a resistance shown: the largest value decides (TΩ,
-// GΩ, else MΩ). False, with unit and divisor unchanged, when no value is
-// above 0.
-bool PickResistanceUnit(double largestOhms, QString& unit, double& divisor);
+// Unit and divisor of a resistance table: the largest value decides (TΩ
+// from 1e12, GΩ from 1e9, else MΩ), one unit lower while the smallest value
+// above 0 would print below 0.100 in it, so that every value keeps 3
+// significant digits at 3 decimals (below 0.1 MΩ a value takes more
+// decimals, ResistanceValueDecimals). False, with unit and divisor
+// unchanged, when no value is above 0.
+bool PickResistanceUnit(double largestOhms, QString& unit, double& divisor, double smallestOhms = 0.0);
 
 // Insulation resistance of one channel, in ohms, and its absorption ratios.
 struct TResistanceValues
