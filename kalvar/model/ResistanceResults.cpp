@@ -25,9 +25,12 @@ bool PickResistanceUnit(double largestOhms, QString& unit, double& divisor, doub
     int i = 0;
     while (i < last && largestOhms < units[i].Divisor)
         ++i;
-    // 1.4 GΩ would print 0.001 TΩ: step down until it prints 0.100 or more.
+    // 1.4 GΩ would print 0.001 TΩ: step down until it prints 0.100 or more,
+    // while the largest value still fits its column (below 10000); a value
+    // still below 0.100 then takes more decimals.
     if (smallestOhms > 0.0)
-        while (i < last && ShownValue(smallestOhms / units[i].Divisor, ResistanceDecimals) < 0.1)
+        while (i < last && ShownValue(smallestOhms / units[i].Divisor, ResistanceDecimals) < 0.1
+               && ShownValue(largestOhms / units[i + 1].Divisor, ResistanceDecimals) < 10000.0)
             ++i;
     unit = units[i].Name;
     divisor = units[i].Divisor;

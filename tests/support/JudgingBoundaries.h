@@ -125,10 +125,17 @@ inline QList<TResistanceBoundary> ResistanceBoundaries()
         {"ТОм keeps three digits", 1000, {{{150e9, 160e9, 170e9}, tera, {120e9, 130e9, 140e9}}}, "ТОм",
          {{{"0.150", "0.160", "0.170"}, {"1.500", "2.000", "2.500"}, {"0.120", "0.130", "0.140"}}},
          {{pass, pass, pass}}, {}},
-        // Below 1 ГОм the table is in МОм; under 0.1 МОм a value takes the
-        // decimals of its three digits.
-        {"МОм beside ГОм", 1000, {{{50e3, 60e6, 70e6}, {20e9, 30e9, 40e9}, {1.2e9, 1.3e9, 1.4e9}}}, "МОм",
-         {{{"0.0500", "60.000", "70.000"}, {"20000.000", "30000.000", "40000.000"}, {"1200.000", "1300.000", "1400.000"}}},
+        // 5 МОм in a ГОм table would print 0.005: the table goes to МОм.
+        {"МОм beside ГОм", 1000, {{{5e6, 6e6, 7e6}, {2e9, 3e9, 4e9}, {1.2e9, 1.3e9, 1.4e9}}}, "МОм",
+         {{{"5.000", "6.000", "7.000"}, {"2000.000", "3000.000", "4000.000"}, {"1200.000", "1300.000", "1400.000"}}},
+         {{QList<int> {3, 3, 3}, pass, pass}}, {"R15, R60, R600", QString(), QString()}},
+        // In МОм 2.5 ТОм would not fit its column (2500000.000): the table
+        // stays in ГОм and the small values take the decimals of three digits.
+        {"МОм beside ТОм", 1000, {{{1.4e6, 1.46e6, 1.5e6}, tera, {1.2e9, 1.3e9, 1.4e9}}}, "ГОм",
+         {{{"0.00140", "0.00146", "0.00150"}, teraInGiga, {"1.200", "1.300", "1.400"}}},
+         {{QList<int> {3, 3, 3}, pass, pass}}, {"R15, R60, R600", QString(), QString()}},
+        {"kΩ and МОм beside ГОм", 1000, {{{50e3, 60e6, 70e6}, {20e9, 30e9, 40e9}, {1.2e9, 1.3e9, 1.4e9}}}, "ГОм",
+         {{{"0.0000500", "0.0600", "0.0700"}, {"20.000", "30.000", "40.000"}, {"1.200", "1.300", "1.400"}}},
          {{QList<int> {3, 3, 3}, pass, pass}}, {"R15, R60, R600", QString(), QString()}},
     };
 }

@@ -532,7 +532,12 @@ private slots:
         QCOMPARE(unit, QStringLiteral("ТОм"));
         QVERIFY(PickResistanceUnit(2.5e12, unit, divisor, 99.4e9));
         QCOMPARE(unit, QStringLiteral("ГОм"));
+        QVERIFY(PickResistanceUnit(4e9, unit, divisor, 5e6));
+        QCOMPARE(unit, QStringLiteral("МОм"));
+        // Not so low that the largest would print 10000 or more.
         QVERIFY(PickResistanceUnit(2.5e12, unit, divisor, 5e4));
+        QCOMPARE(unit, QStringLiteral("ГОм"));
+        QVERIFY(PickResistanceUnit(9.9e9, unit, divisor, 5e4));
         QCOMPARE(unit, QStringLiteral("МОм"));
         QCOMPARE(ResistanceText(5e4 / divisor), NumberLocale.toString(0.05, 'f', 4));
         QCOMPARE(ResistanceText(1.234e-3), NumberLocale.toString(1.234e-3, 'f', 5));
