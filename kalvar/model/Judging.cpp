@@ -39,6 +39,9 @@ double TgDeviationPercent(double deltaTg, bool tgPercent)
 double ShownTg(double tg, bool tgPercent)
 {
     const double percent = ShownValue(tgPercent ? tg : tg * 100.0, TgPercentDecimals);
+    // A value that rounds to 0 stays: its cell prints 0.000, not "-".
+    if (percent == 0.0)
+        return tg;
     return tgPercent ? percent : percent / 100.0;
 }
 
@@ -437,9 +440,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
         const double cap = capacitance(c);
         row.Cells[1].Text = ResultValueText(current(c), 3);
         // Rounded once: Δtg below is this printed number less the nameplate.
-        row.Cells[2].Text =
-            tg == 0.0 ? ResultValueText(tg, tgDecimals)
-                      : NumberLocale.toString(ShownTg(tg, in.TgPercent), 'f', tgDecimals);
+        row.Cells[2].Text = ResultValueText(ShownTg(tg, in.TgPercent), tgDecimals);
         row.Cells[3].Text = ResultValueText(cap, 1);
 
         // Against the passport and the limits of the test. The passport

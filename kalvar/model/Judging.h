@@ -39,7 +39,8 @@ double ShownValue(double value, int decimals);
 
 // tg δ as its cell prints it, in the unit shown (% when tgPercent is set,
 // a fraction otherwise): rounded once, in %, to 3 decimals; a fraction is
-// that number / 100, so both units print the same digits.
+// that number / 100, so both units print the same digits. A tg that
+// rounds to 0 is returned as it is (printed 0.000, not "-").
 double ShownTg(double tg, bool tgPercent);
 // Δtg in the unit shown, as printed: the printed tg less the reference as
 // printed (a percentage, 3 decimals), so the printed figures subtract to

@@ -484,6 +484,12 @@ private slots:
         QCOMPARE(ShownValue(-0.0004, 3), 0.0);
         QVERIFY(!std::signbit(ShownValue(-0.0004, 3)));
         QVERIFY(std::isnan(ShownValue(std::numeric_limits<double>::quiet_NaN(), 2)));
+        // tg rounded once in %: a fraction is that number / 100.
+        QCOMPARE(ShownTg(0.6995, true), 0.7);
+        QCOMPARE(ShownTg(0.004495, false), 0.0045);
+        // A tg that rounds to 0 is there: it stays, and prints 0.000.
+        QCOMPARE(ShownTg(2e-6, false), 2e-6);
+        QCOMPARE(ResultValueText(ShownTg(2e-4, true), 3), QStringLiteral("0.000"));
         // 0.5 - 0.4 in % and 0.005 - 0.004 as a fraction: the same number.
         QCOMPARE(TgDeviation(0.40, 0.5, true), 0.1);
         QCOMPARE(TgDeviation(0.40, 0.005, false), 0.001);
