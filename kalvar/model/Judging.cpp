@@ -36,9 +36,21 @@ double TgDeviationPercent(double deltaTg, bool tgPercent)
 
 } // namespace
 
+double ShownTg(double tg, bool tgPercent)
+{
+    const double percent = ShownValue(tgPercent ? tg : tg * 100.0, TgPercentDecimals);
+    // A value that rounds to 0 stays: its cell prints 0.000, not "-".
+    if (percent == 0.0)
+        return tg;
+    return tgPercent ? percent : percent / 100.0;
+}
+
 double TgDeviation(double referencePercent, double tg, bool tgPercent)
 {
-    const double percent = ShownValue((tgPercent ? tg : tg * 100.0) - referencePercent, TgPercentDecimals);
+    const double printed = ShownTg(tg, tgPercent) * (tgPercent ? 1.0 : 100.0);
+    // Both numbers have 3 decimals: the rounding only drops the binary noise.
+    const double percent =
+        ShownValue(printed - ShownValue(referencePercent, TgPercentDecimals), TgPercentDecimals);
     return tgPercent ? percent : percent / 100.0;
 }
 
@@ -49,7 +61,7 @@ double TgLimitShown(double limitPercent, bool tgPercent)
 
 bool TgWithinLimit(double deltaTg, double limitPercent, bool tgPercent)
 {
-    return TgDeviationPercent(deltaTg, tgPercent) < limitPercent;
+    return TgDeviationPercent(deltaTg, tgPercent) < ShownValue(limitPercent, TgPercentDecimals);
 }
 
 double CapDeviation(double reference, double capacitance)
@@ -89,11 +101,26 @@ QString SlopeText(double k)
     return ResultValueText(k, std::clamp(3 - magnitude, 4, 15));
 }
 
+int ResistanceValueDecimals(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude > 0.0) || !std::isfinite(magnitude))
+        return ResistanceDecimals;
+    // 0.0500 and 0.00123: the first significant digit and two more.
+    return std::clamp(2 - int(std::floor(std::log10(magnitude))), ResistanceDecimals, 12);
+}
+
+QString ResistanceText(double value)
+{
+    return ResultValueText(value, ResistanceValueDecimals(value));
+}
+
 bool ResistanceWithinLimit(double ohms, double rIsolMOhm, double divisor)
 {
     if (!(divisor > 0.0))
         divisor = 1e6;
-    return ShownValue(ohms / divisor, ResistanceDecimals) > rIsolMOhm * 1e6 / divisor;
+    const double shown = ohms / divisor;
+    return ShownValue(shown, ResistanceValueDecimals(shown)) > rIsolMOhm * 1e6 / divisor;
 }
 
 int AbsorptionBand(double value, double lower, double upper)
@@ -353,6 +380,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
                         {1, 1, 1, 1, 1, 1, 1, 1});
     }
 
+    // tg in the unit shown, before its cell rounds it.
     auto shownTg = [&](unsigned c) {
         const double tg = in.Clearing ? 0.0 : results.Channel[c][TMeasurementResultsStruct::RecTg].Val;
         if (in.Reduce)
@@ -367,7 +395,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
     };
 
     // Means over the listed channels that hold the value: a value printed
-    // "-" is not there.
+    // "-" is not there. The tg mean is that of the printed values.
     std::vector<unsigned> channels;
     for (unsigned c : in.Phases)
         if (c < 3)
@@ -379,7 +407,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
     bool anyValue = false;
     for (unsigned c : channels) {
         if (shownTg(c) != 0.0) {
-            meanTg += shownTg(c);
+            meanTg += ShownTg(shownTg(c), in.TgPercent);
             ++tgCount;
         }
         if (capacitance(c) != 0.0) {
@@ -411,7 +439,8 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
         const double tg = shownTg(c);
         const double cap = capacitance(c);
         row.Cells[1].Text = ResultValueText(current(c), 3);
-        row.Cells[2].Text = ResultValueText(tg, tgDecimals);
+        // Rounded once: Δtg below is this printed number less the nameplate.
+        row.Cells[2].Text = ResultValueText(ShownTg(tg, in.TgPercent), tgDecimals);
         row.Cells[3].Text = ResultValueText(cap, 1);
 
         // Against the passport and the limits of the test. The passport
@@ -472,6 +501,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
             if (channels.size() < 2 || tgCount < 2 || !hasTg) {
                 row.Cells[6].Text = QStringLiteral("-");
             } else {
+                // The mean of the printed tg stands where the nameplate stood.
                 const double deltaTg = in.HasResults ? TgDeviation(meanTg * (in.TgPercent ? 1.0 : 100.0), tg,
                                                                    in.TgPercent)
                                                      : 0.0;

@@ -25,11 +25,11 @@ class TObjectParams;
 // decimals first, then compared with its limit.
 
 // Decimals of the judged cells.
-constexpr int TgPercentDecimals = 3;      // tg δ and Δtg in %
+constexpr int TgPercentDecimals = 3;      // tg δ, Δtg, the nameplate and the limit in %
 constexpr int TgFractionDecimals = 5;     // the same digits as a fraction
 constexpr int CapDeviationDecimals = 2;   // δC, %
 constexpr int K2DeviationDecimals = 2;    // ΔK2, %
-constexpr int ResistanceDecimals = 3;     // R15, R60, R600 in the unit shown
+constexpr int ResistanceDecimals = 3;     // R15, R60, R600 in the unit shown, at least
 constexpr int AbsorptionDecimals = 2;     // DAR, PI
 int TgDecimals(bool tgPercent);
 
@@ -37,15 +37,20 @@ int TgDecimals(bool tgPercent);
 // as it is; never a negative zero).
 double ShownValue(double value, int decimals);
 
-// Δtg in the unit shown, as printed: tg and the result are in % when
-// tgPercent is set, fractions otherwise; the reference is always a
-// percentage. Both units round the deviation in % to 3 decimals, so the
-// fraction prints the same digits and both units judge alike.
+// tg δ as its cell prints it, in the unit shown (% when tgPercent is set,
+// a fraction otherwise): rounded once, in %, to 3 decimals; a fraction is
+// that number / 100, so both units print the same digits. A tg that
+// rounds to 0 is returned as it is (printed 0.000, not "-").
+double ShownTg(double tg, bool tgPercent);
+// Δtg in the unit shown, as printed: the printed tg less the reference as
+// printed (a percentage, 3 decimals), so the printed figures subtract to
+// the printed Δtg in both units.
 double TgDeviation(double referencePercent, double tg, bool tgPercent);
 // The Δtg limit (a percentage) in the unit shown.
 double TgLimitShown(double limitPercent, bool tgPercent);
-// Δtg against the nameplate passes below the limit (signed: a tg below the
-// reference always passes); judged in % at 3 decimals in both units.
+// Δtg against the nameplate passes below the limit as printed (signed: a
+// tg below the reference always passes); judged in % at 3 decimals in
+// both units.
 bool TgWithinLimit(double deltaTg, double limitPercent, bool tgPercent);
 // δC in % of the reference, as printed (2 decimals); 0 when the reference
 // is 0.
@@ -63,6 +68,11 @@ bool K2WithinLimit(double deltaK2, double dk2);
 // Text of a line slope: 4 significant digits, at least 4 decimals; "-"
 // for 0.
 QString SlopeText(double k);
+// Decimals of a resistance in the unit shown: 3, more below 0.1 so that
+// it keeps 3 significant digits.
+int ResistanceValueDecimals(double value);
+// A resistance in the unit shown as its cell prints it: "-" for 0.
+QString ResistanceText(double value);
 // A resistance (ohms) as printed in the unit of divisor ohms passes above
 // "RIsol" (MΩ).
 bool ResistanceWithinLimit(double ohms, double rIsolMOhm, double divisor);

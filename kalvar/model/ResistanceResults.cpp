@@ -9,21 +9,31 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 
-bool PickResistanceUnit(double largestOhms, QString& unit, double& divisor)
+bool PickResistanceUnit(double largestOhms, QString& unit, double& divisor, double smallestOhms)
 {
     if (!(largestOhms > 0.0))
         return false;
-    if (largestOhms >= 1e12) {
-        unit = QStringLiteral("ТОм");
-        divisor = 1e12;
-    } else if (largestOhms >= 1e9) {
-        unit = UnitGOhm;
-        divisor = 1e9;
-    } else {
-        unit = QStringLiteral("МОм");
-        divisor = 1e6;
-    }
+    struct TUnit
+    {
+        QString Name;
+        double Divisor;
+    };
+    const TUnit units[] = {{QStringLiteral("ТОм"), 1e12}, {UnitGOhm, 1e9}, {QStringLiteral("МОм"), 1e6}};
+    const int last = int(std::size(units)) - 1;
+    int i = 0;
+    while (i < last && largestOhms < units[i].Divisor)
+        ++i;
+    // 1.4 GΩ would print 0.001 TΩ: step down until it prints 0.100 or more,
+    // while the largest value still fits its column (below 10000); a value
+    // still below 0.100 then takes more decimals.
+    if (smallestOhms > 0.0)
+        while (i < last && ShownValue(smallestOhms / units[i].Divisor, ResistanceDecimals) < 0.1
+               && ShownValue(largestOhms / units[i + 1].Divisor, ResistanceDecimals) < 10000.0)
+            ++i;
+    unit = units[i].Name;
+    divisor = units[i].Divisor;
     return true;
 }
 
@@ -93,13 +103,18 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
         return in.Clearing ? TResistanceValues() : ResistanceValues(*in.Results, c);
     };
 
-    // Unit: the largest resistance shown decides.
+    // Unit: the largest resistance decides, the smallest shown one may
+    // take it lower.
     double largest = 0.0;
+    double smallest = 0.0;
     for (unsigned c : channels) {
         const TResistanceValues v = values(c);
         largest = std::max({largest, v.R15, v.R60, v.R600});
+        for (double r : {v.R15, v.R60, longRun ? v.R600 : 0.0})
+            if (r > 0.0 && (smallest == 0.0 || r < smallest))
+                smallest = r;
     }
-    PickResistanceUnit(largest, out.Unit, out.Divisor);
+    PickResistanceUnit(largest, out.Unit, out.Divisor, smallest);
     const QString unitTitle = ResistanceTitle + out.Unit;
     const QString rTitle = QStringLiteral("R, ") + out.Unit;
 
@@ -203,7 +218,7 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
         static const char* const names[3] = {"R15", "R60", "R600"};
         for (int i = 0; i < (longRun ? 3 : 2); ++i) {
             TResultCell& cell = row.Cells[size_t(i) + 1];
-            cell.Text = ResultValueText(ohms[i] / out.Divisor, ResistanceDecimals);
+            cell.Text = ResistanceText(ohms[i] / out.Divisor);
             // A value printed "-" is not there: nothing to judge.
             if (ohms[i] == 0.0)
                 continue;

@@ -9,10 +9,14 @@
 class TMeasurementSettingsStruct;
 class TMeasurementResultsStruct;
 
-// Unit and divisor of a resistance shown: the largest value decides (TΩ,
-// GΩ, else MΩ). False, with unit and divisor unchanged, when no value is
-// above 0.
-bool PickResistanceUnit(double largestOhms, QString& unit, double& divisor);
+// Unit and divisor of a resistance table: the largest value decides (TΩ
+// from 1e12, GΩ from 1e9, else MΩ), one unit lower while the smallest value
+// above 0 would print below 0.100 in it and the largest would print below
+// 10000 in the lower one. Printed with 3 decimals, a value then keeps 3
+// significant digits; one still below 0.100 takes more decimals
+// (ResistanceValueDecimals). False, with unit and divisor unchanged, when
+// no value is above 0.
+bool PickResistanceUnit(double largestOhms, QString& unit, double& divisor, double smallestOhms = 0.0);
 
 // Insulation resistance of one channel, in ohms, and its absorption ratios.
 struct TResistanceValues

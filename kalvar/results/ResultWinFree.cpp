@@ -298,7 +298,7 @@ void TResultWin_Free::BuildFixed(const std::vector<unsigned>& channels, const QS
         SetValueCell(row, 0, 0, c + 1);
         SetValueCell(row, 1, 3, channel[TMeasurementResultsStruct::RecCurrent].Val);
         const double tg = channel[TMeasurementResultsStruct::RecTg].Val * (percent ? 100.0 : 1.0);
-        SetValueCell(row, 2, percent ? 3 : 5, tg);
+        SetValueCell(row, 2, TgDecimals(percent), ShownTg(tg, percent));
         SetValueCell(row, 3, 2, channel[TMeasurementResultsStruct::RecCapacitance].Val);
         ++row;
     }
@@ -373,15 +373,21 @@ void TResultWin_Free::BuildSweep(const std::vector<unsigned>& channels)
 void TResultWin_Free::BuildResistance(const std::vector<unsigned>& channels)
 {
     const bool longRun = Settings.TestModeFree == TDevice::ttR600;
+    const int columns = longRun ? 4 : 3;
     double largest = 0.0;
+    double smallest = 0.0;
     for (unsigned c : channels)
-        for (int rec = 0; rec < 3; ++rec)
-            largest = std::max(largest, Results.Channel[std::size_t(rec)][TMeasurementResultsStruct::RecResistance]
-                                            .Val4[std::size_t(c)]);
-    PickResistanceUnit(largest, ResistanceUnit, ResistanceDivisor);
+        for (int rec = 0; rec < 3; ++rec) {
+            const double r =
+                Results.Channel[std::size_t(rec)][TMeasurementResultsStruct::RecResistance].Val4[std::size_t(c)];
+            largest = std::max(largest, r);
+            // The smallest value shown keeps three digits.
+            if (r > 0.0 && rec < columns - 1 && (smallest == 0.0 || r < smallest))
+                smallest = r;
+        }
+    PickResistanceUnit(largest, ResistanceUnit, ResistanceDivisor, smallest);
 
     label_Data->setText(tr("Результаты измерения сопротивления"));
-    const int columns = longRun ? 4 : 3;
     const QStringList titles {tr("Канал"), QStringLiteral("R15, ") + ResistanceUnit,
                               QStringLiteral("R60, ") + ResistanceUnit, QStringLiteral("R600, ") + ResistanceUnit};
     tableWidget_Value->show();
@@ -396,11 +402,12 @@ void TResultWin_Free::BuildResistance(const std::vector<unsigned>& channels)
     int row = 0;
     for (unsigned c : channels) {
         SetValueCell(row, 0, 0, c + 1);
-        for (int rec = 0; rec < 3; ++rec)
-            SetValueCell(row, rec + 1, 3,
-                         Results.Channel[std::size_t(rec)][TMeasurementResultsStruct::RecResistance]
-                                 .Val4[std::size_t(c)]
-                             / ResistanceDivisor);
+        for (int rec = 0; rec < 3; ++rec) {
+            const double r =
+                Results.Channel[std::size_t(rec)][TMeasurementResultsStruct::RecResistance].Val4[std::size_t(c)]
+                / ResistanceDivisor;
+            SetValueCell(row, rec + 1, ResistanceValueDecimals(r), r);
+        }
         ++row;
     }
 
@@ -522,8 +529,8 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
         int position = 0;
         for (unsigned c : channels) {
             const auto& channel = Results.Channel[c];
-            const double tg = RoundTo(channel[TMeasurementResultsStruct::RecTg].Val * (percent ? 100.0 : 1.0),
-                                      tgDecimals);
+            const double tg = ShownTg(channel[TMeasurementResultsStruct::RecTg].Val * (percent ? 100.0 : 1.0),
+                                      percent);
             const double cap = RoundTo(channel[TMeasurementResultsStruct::RecCapacitance].Val, 2);
             auto* set1 = new QBarSet(ChannelName(c));
             auto* set2 = new QBarSet(ChannelName(c));
@@ -617,7 +624,7 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
                     if (p.Cap != 0.0 || p.Tg != 0.0 || p.Voltage > 0.0) {
                         SetSeriesCell(row, 0, 1, p.Frequency);
                         SetSeriesCell(row, 1, 1, p.Voltage);
-                        SetSeriesCell(row, 2 * k, tgDecimals, p.Tg);
+                        SetSeriesCell(row, 2 * k, tgDecimals, ShownTg(p.Tg, percent));
                         SetSeriesCell(row, 2 * k + 1, 2, p.Cap);
                     }
                 }
@@ -661,7 +668,7 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
                          {QXYSeries::PointConfiguration::Size, 5},
                          {QXYSeries::PointConfiguration::LabelVisibility, false}});
                 SetSeriesCell(p.Second - 1, 0, 0, p.Second);
-                SetSeriesCell(p.Second - 1, k, 3, p.Value);
+                SetSeriesCell(p.Second - 1, k, ResistanceValueDecimals(p.Value), p.Value);
             }
             ChartA->addSeries(series);
             series->attachAxis(x1);

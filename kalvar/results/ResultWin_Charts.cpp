@@ -140,7 +140,7 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
                     if (p.Cap != 0.0 || p.Tg != 0.0 || p.Voltage > 0.0) {
                         SetSeriesCell(r, 0, 1, p.Frequency);
                         SetSeriesCell(r, 1, 1, p.Voltage);
-                        SetSeriesCell(r, 2 * k, percent ? 3 : 5, p.Tg);
+                        SetSeriesCell(r, 2 * k, TgDecimals(percent), ShownTg(p.Tg, percent));
                         SetSeriesCell(r, 2 * k + 1, 2, p.Cap);
                     }
                 }
@@ -186,7 +186,7 @@ void TResultWin_Measurement::DrawCharts(const std::vector<unsigned>& phases, int
                         MarkPoint(series, series->count() - 1);
                 }
                 SetSeriesCell(p.Second - 1, 0, 0, p.Second);
-                SetSeriesCell(p.Second - 1, k, 3, p.Value);
+                SetSeriesCell(p.Second - 1, k, ResistanceValueDecimals(p.Value), p.Value);
             }
             ChartA->addSeries(series);
             series->attachAxis(xA);

@@ -9,6 +9,7 @@
 #include "ObjectParams.h"
 #include "ReportText.h"
 #include "Judging.h"
+#include "ResistanceResults.h"
 
 #include "JudgingBoundaries.h"
 #include "ResultRows.h"
@@ -414,13 +415,66 @@ private slots:
         c.in.Phases = {0};
         Fill(*c.results, {{0, {b.Tg, b.Cap, 1}}});
         c.build();
-        QCOMPARE(c.texts(0)[4], percent ? b.TgPercent : b.TgFraction);
+        const QString tgText = percent ? b.TgPercent : b.TgFraction;
+        QCOMPARE(c.texts(0)[2], tgText);
+        QCOMPARE(c.texts(0)[4], percent ? b.DeltaPercent : b.DeltaFraction);
+        QCOMPARE(judgingtest::PrintedTgLessNameplate(tgText, b.RefTg, percent), c.texts(0)[4]);
         QCOMPARE(c.codes(0)[4], b.TgCode);
         QCOMPARE(c.texts(0)[5], b.CapText);
         QCOMPARE(c.codes(0)[5], b.CapCode);
         QCOMPARE(c.out.Passed, b.TgCode == 1 && b.CapCode == 1);
         QCOMPARE(c.out.Conclusion.contains(QStringLiteral("превышение tg δ")), b.TgCode == 3);
         QCOMPARE(c.out.Conclusion.contains(QStringLiteral("превышение C1")), b.CapCode == 3);
+        for (int column : {2, 4, 5})
+            if (c.codes(0)[column] != 0)
+                QVERIFY(c.out.Report.Text.contains(judgingtest::ReportCell(c.texts(0)[column], c.codes(0)[column])));
+    }
+
+    // A resistance table over ГОм and ТОм: every value printed with three
+    // digits at least, one unit, and judged as printed.
+    void resistanceBoundaries_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<judgingtest::TResistanceBoundary> cases = judgingtest::ResistanceBoundaries();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::addRow("%s", cases[i].Name) << i;
+    }
+    void resistanceBoundaries()
+    {
+        QFETCH(int, index);
+        const judgingtest::TResistanceBoundary b = judgingtest::ResistanceBoundaries().at(index);
+        TMeasurementSettingsStruct settings;
+        settings.TestMode = TDevice::ttR600;
+        settings.NormIndex = 1;
+        settings.RIsol = b.RIsol;
+        settings.DAR = {1.3, 1.6};
+        settings.PI = {1.5, 2.0};
+        auto results = std::make_unique<TMeasurementResultsStruct>();
+        for (unsigned c = 0; c < 3; ++c) {
+            for (int i = 0; i < 3; ++i)
+                results->Channel[i][Rec::RecResistance].Val4[c] = b.Ohms[c][size_t(i)];
+            results->Channel[0][Rec::RecRatio].Val4[c] = judgingtest::Dar;
+            results->Channel[1][Rec::RecRatio].Val4[c] = judgingtest::Pi;
+        }
+        TGroup3Input in;
+        in.Settings = &settings;
+        in.Results = results.get();
+        in.Passport.Types = {QStringLiteral("ГКТ-110"), QStringLiteral("ГКТ-110"), QStringLiteral("ГКТ-110")};
+        in.Phases = {0, 1, 2};
+        in.HasResults = true;
+        TGroup3Output out;
+        BuildGroup3Results(in, out);
+        QCOMPARE(out.Rows.size(), size_t(3));
+        for (size_t c = 0; c < 3; ++c) {
+            const TResultRow& row = out.Rows[c];
+            QCOMPARE(RowTexts(row).mid(1, 3), b.Texts[c]);
+            QCOMPARE(RowCodes(row).mid(1, 3), b.Codes[c]);
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(out.Report.Text.contains(judgingtest::ReportCell(b.Texts[c][i], b.Codes[c][i])));
+        }
+        QCOMPARE(out.Conclusion, judgingtest::ResistanceConclusion(b, QStringLiteral("ГКТ-110")));
+        QCOMPARE(out.Unit, b.Unit);
+        QVERIFY(out.Report.Text.contains(QStringLiteral("опротивление, ") + b.Unit + QStringLiteral("</b></th>")));
     }
 
     // The rules alone, at the printed precision.
@@ -430,6 +484,12 @@ private slots:
         QCOMPARE(ShownValue(-0.0004, 3), 0.0);
         QVERIFY(!std::signbit(ShownValue(-0.0004, 3)));
         QVERIFY(std::isnan(ShownValue(std::numeric_limits<double>::quiet_NaN(), 2)));
+        // tg rounded once in %: a fraction is that number / 100.
+        QCOMPARE(ShownTg(0.6995, true), 0.7);
+        QCOMPARE(ShownTg(0.004495, false), 0.0045);
+        // A tg that rounds to 0 is there: it stays, and prints 0.000.
+        QCOMPARE(ShownTg(2e-6, false), 2e-6);
+        QCOMPARE(ResultValueText(ShownTg(2e-4, true), 3), QStringLiteral("0.000"));
         // 0.5 - 0.4 in % and 0.005 - 0.004 as a fraction: the same number.
         QCOMPARE(TgDeviation(0.40, 0.5, true), 0.1);
         QCOMPARE(TgDeviation(0.40, 0.005, false), 0.001);

@@ -373,6 +373,67 @@ private slots:
         }
     }
 
+    // Each section prints and judges its values as its result window does:
+    // a resistance table over ГОм and ТОм keeps three digits in one unit,
+    // and a tg half-way at its decimals is rounded once for tg and Δtg.
+    void sectionsJudgeAsPrinted()
+    {
+        const auto restore = qScopeGuard([locale = NumberLocale, percent = UserSettings.ShowTgPercent] {
+            NumberLocale = locale;
+            UserSettings.ShowTgPercent = percent;
+        });
+        NumberLocale = QLocale::c();
+        NumberLocale.setNumberOptions(QLocale::OmitGroupSeparator);
+        UserSettings.ShowTgPercent = true;
+        dbtest::TDatabaseFixture db;
+        QVERIFY(Build(db));
+        const QString fixedTest = QStringLiteral("Вводы ВН tg");
+        const QString resistanceTest = QStringLiteral("Вводы ВН R600");
+        QJsonObject fixed = Settings(30, 0, 0, 0, {true, false, false});
+        QJsonObject param = fixed.value("PARAM").toObject();
+        param.insert("BaseTgH", QJsonArray {0.3, 0.3, 0.3});
+        fixed.insert("PARAM", param);
+        QVERIFY(WriteTest(db, fixedTest, fixed));
+        QVERIFY(WriteMeasurement(db, fixedTest, fixed,
+                                 TBoardSimulator::FixedFrequencyResults(
+                                     {TBoardSimulator::TChannelValues {120.0, 0.006995, 306.0}}),
+                                 At(7, 10, 0)));
+        QJsonObject insulation = Settings(45, 0, 0, 0, {true, true, true});
+        param = insulation.value("PARAM").toObject();
+        param.insert("RIsol", 1000.0);
+        insulation.insert("PARAM", param);
+        QVERIFY(WriteTest(db, resistanceTest, insulation));
+        const QJsonObject resistance {
+            {"METHODID", 45},
+            {"DCV", QJsonObject {{"R_15", QJsonArray {1.4e9, 1.5e12, 1.2e9}},
+                                 {"R_60", QJsonArray {1.45e9, 2.0e12, 1.0004e9}},
+                                 {"R_600", QJsonArray {1.5e9, 2.5e12, 1.4e9}},
+                                 {"R_ratio", QJsonArray {1.7, 1.7, 1.7}},
+                                 {"R_ratio2", QJsonArray {2.3, 2.3, 2.3}}}}};
+        QVERIFY(WriteMeasurement(db, resistanceTest, insulation, resistance, At(7, 11, 0)));
+        QVERIFY(db.load());
+        TMeasurementLevel* tg = Measurement(db, fixedTest, 0);
+        TMeasurementLevel* r = Measurement(db, resistanceTest, 0);
+        QVERIFY(tg && r);
+        TComplexReportSelection selection {{30, tg}, {45, r}};
+        const TShownReport shown = ShowAndClose(Object(db), &selection, &db.Owner);
+        QVERIFY(shown.shown);
+        const QString& html = shown.html;
+        // 0.6995 % prints 0.700: 0.700 - 0.40 is 0.300, the limit.
+        QVERIFY(html.contains(QStringLiteral("<td><p>0.700</p></td>")));
+        QVERIFY(html.contains(QStringLiteral("<p style=\"color: red;\">+0.300 !</p>")));
+        QVERIFY(html.contains(QStringLiteral("обнаружено превышение tg δ от установленной нормы 0.300%")));
+        // 1.4 ГОм beside 2.5 ТОм: 1.400 ГОм, within 1000 МОм; 1000.4 МОм
+        // prints 1.000, the norm.
+        QVERIFY(html.contains(QStringLiteral("опротивление, ГОм")));
+        for (const char* text : {"1.400", "1.450", "1.500", "1500.000", "2500.000", "1.200", "1.400"})
+            QVERIFY2(html.contains(QStringLiteral("<p style=\"color: green;\">%1</p>").arg(QLatin1String(text))), text);
+        QVERIFY(html.contains(QStringLiteral("<p style=\"color: red;\">1.000 !</p>")));
+        QVERIFY(html.contains(QStringLiteral("Канал \"C / ГМЛБ-110\":<BR>- Снижение сопротивления изоляции R60 от "
+                                             "установленной нормы")));
+        QVERIFY(!html.contains(QStringLiteral("Канал \"A / ГМЛБ-110\"")));
+    }
+
     // Three methods of one object written as PDF and ODT, read back by
     // independent readers.
     void threeMethodsWrittenAsPdfAndOdt()

@@ -116,7 +116,12 @@ private slots:
                 w->HasResults = true;
                 w->BuildReport();
                 const QString tgText = percent ? b.TgPercent : b.TgFraction;
-                const struct { int column; QString text; int code; } cells[] = {{4, tgText, b.TgCode},
+                const QString deltaText = percent ? b.DeltaPercent : b.DeltaFraction;
+                QVERIFY2(rig.cell(0, 2) == tgText, qPrintable(name + ": " + rig.cell(0, 2)));
+                QVERIFY2(judgingtest::PrintedTgLessNameplate(rig.cell(0, 2), b.RefTg, percent) == rig.cell(0, 4),
+                         qPrintable(name + ": " + rig.cell(0, 4)));
+                QVERIFY2(ReportText.contains(QStringLiteral("<td><p>%1</p></td>").arg(tgText)), qPrintable(name));
+                const struct { int column; QString text; int code; } cells[] = {{4, deltaText, b.TgCode},
                                                                                {5, b.CapText, b.CapCode}};
                 for (const auto& cell : cells) {
                     QVERIFY2(rig.cell(0, cell.column) == cell.text, qPrintable(name + ": " + rig.cell(0, cell.column)));
@@ -124,14 +129,55 @@ private slots:
                     QVERIFY2(w->ResultModel->item(0, cell.column)->foreground().color()
                                  == ResultCellColor(cell.code),
                              qPrintable(name));
-                    const QString reported = cell.code == ReportFail
-                                                 ? QStringLiteral("<p style=\"color: red;\">%1 !</p>").arg(cell.text)
-                                                 : QStringLiteral("<p style=\"color: green;\">%1</p>").arg(cell.text);
-                    QVERIFY2(ReportText.contains(reported), qPrintable(name));
+                    QVERIFY2(ReportText.contains(judgingtest::ReportCell(cell.text, cell.code)), qPrintable(name));
                 }
                 const bool passed = b.TgCode == ReportPass && b.CapCode == ReportPass;
                 QVERIFY2((Conclusion(QStringLiteral("5. Заключение")) == Ok) == passed, qPrintable(name));
             }
+        }
+    }
+
+    // The resistance tables over ГОм and ТОм on the screen and in the
+    // report: three digits at least, one unit, judged as printed.
+    void resistanceBoundaries()
+    {
+        QJsonObject settings = resulttest::TResultWinRig::DefaultSettings(TDevice::ttR600);
+        QJsonObject param = settings.value("PARAM").toObject();
+        param.insert("DAR", QJsonArray {1.3, 1.6});
+        param.insert("PI", QJsonArray {1.5, 2.0});
+        settings.insert("PARAM", param);
+        resulttest::TResultWinRig rig(TDevice::ttR600, settings);
+        rig.open();
+        TResultWin_Measurement* w = rig.window;
+        for (const judgingtest::TResistanceBoundary& b : judgingtest::ResistanceBoundaries()) {
+            const QString name = QString::fromUtf8(b.Name);
+            w->Settings.RIsol = b.RIsol;
+            for (unsigned c = 0; c < 3; ++c) {
+                for (int i = 0; i < 3; ++i)
+                    w->Results.Channel[i][Rec::RecResistance].Val4[c] = b.Ohms[c][size_t(i)];
+                w->Results.Channel[0][Rec::RecRatio].Val4[c] = judgingtest::Dar;
+                w->Results.Channel[1][Rec::RecRatio].Val4[c] = judgingtest::Pi;
+            }
+            w->HasResults = true;
+            w->BuildReport();
+            QCOMPARE(w->ResultModel->rowCount(), 3);
+            for (int r = 0; r < 3; ++r) {
+                for (int i = 0; i < 3; ++i) {
+                    const QString text = b.Texts[size_t(r)][i];
+                    const int code = b.Codes[size_t(r)][i];
+                    QVERIFY2(rig.cell(r, i + 1) == text, qPrintable(name + ": " + rig.cell(r, i + 1)));
+                    QVERIFY2(w->CellCodes.value(r).value(i + 1) == code, qPrintable(name));
+                    QVERIFY2(w->ResultModel->item(r, i + 1)->foreground().color() == ResultCellColor(code),
+                             qPrintable(name));
+                    QVERIFY2(ReportText.contains(judgingtest::ReportCell(text, code)), qPrintable(name));
+                }
+            }
+            QVERIFY2(Conclusion(QStringLiteral("6. Заключение"))
+                         == judgingtest::ResistanceConclusion(b, QStringLiteral("ГКТ-III-45")),
+                     qPrintable(name + ": " + Conclusion(QStringLiteral("6. Заключение"))));
+            QVERIFY2(TResultWin_Measurement::ResistanceUnit == b.Unit, qPrintable(name));
+            QVERIFY2(ReportText.contains(QStringLiteral("опротивление, ") + b.Unit + QStringLiteral("</b></th>")),
+                     qPrintable(name));
         }
     }
 

@@ -554,6 +554,31 @@ private slots:
         QTest::qWait(10);
         QCOMPARE(w->ResultTable->findChildren<ProgressWidget*>().size(), 0);
     }
+
+    // A channel in ТОм beside one in ГОм: the window, its series table and
+    // the chart share one unit in which every value keeps three digits.
+    void seriesKeepsThreeDigits()
+    {
+        TResultWinRig rig(TDevice::ttR60);
+        rig.open();
+        TResultWin_Measurement* w = rig.window;
+        TMeasurementResultsStruct results;
+        SetChannel(results, 0, {1.4e9, 1.45e9, 0.0, 1.04, 0.0});
+        SetChannel(results, 1, {2e12, 2.2e12, 0.0, 1.1, 0.0});
+        TResultValue& graph = results.Channel[0][Rec::RecResistance];
+        for (int i = 0; i < 60; ++i)
+            graph.Graph.append(0.05e9 + 0.025e9 * i);
+        graph.GraphLen = 60;
+        emit rig.link.link->onGetMeasurementResultsStruct(&results);
+        QCOMPARE(TResultWin_Measurement::ResistanceUnit, QStringLiteral("ГОм"));
+        QCOMPARE(rig.cell(0, 1), QStringLiteral("1.400"));
+        QCOMPARE(rig.cell(1, 2), QStringLiteral("2200.000"));
+        QCOMPARE(w->SeriesModel->item(1, 1)->text(), QStringLiteral("0.0500"));
+        QCOMPARE(w->SeriesModel->item(5, 1)->text(), QStringLiteral("0.150"));
+        QCOMPARE(w->SeriesModel->item(60, 1)->text(), QStringLiteral("1.525"));
+        const auto* line = static_cast<QLineSeries*>(w->ChartA->series().first());
+        QCOMPARE(line->at(0).y(), 0.05);
+    }
 };
 
 QTEST_MAIN(tst_ResistanceResults)

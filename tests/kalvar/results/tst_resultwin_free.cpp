@@ -523,6 +523,26 @@ private slots:
         QCOMPARE(3e8 / divisor, 300.0);
         QVERIFY(PickResistanceUnit(1e12, unit, divisor));
         QCOMPARE(unit, QStringLiteral("ТОм"));
+        // The smallest value keeps three digits: 1.4 ГОм would print 0.001 ТОм.
+        QVERIFY(PickResistanceUnit(2.5e12, unit, divisor, 1.4e9));
+        QCOMPARE(unit, QStringLiteral("ГОм"));
+        QCOMPARE(divisor, 1e9);
+        // 99.96 ГОм prints 0.100 ТОм, 99.4 ГОм 0.099.
+        QVERIFY(PickResistanceUnit(2.5e12, unit, divisor, 99.96e9));
+        QCOMPARE(unit, QStringLiteral("ТОм"));
+        QVERIFY(PickResistanceUnit(2.5e12, unit, divisor, 99.4e9));
+        QCOMPARE(unit, QStringLiteral("ГОм"));
+        QVERIFY(PickResistanceUnit(4e9, unit, divisor, 5e6));
+        QCOMPARE(unit, QStringLiteral("МОм"));
+        // Not so low that the largest would print 10000 or more.
+        QVERIFY(PickResistanceUnit(2.5e12, unit, divisor, 5e4));
+        QCOMPARE(unit, QStringLiteral("ГОм"));
+        QVERIFY(PickResistanceUnit(9.9e9, unit, divisor, 5e4));
+        QCOMPARE(unit, QStringLiteral("МОм"));
+        QCOMPARE(ResistanceText(5e4 / divisor), NumberLocale.toString(0.05, 'f', 4));
+        QCOMPARE(ResistanceText(1.234e-3), NumberLocale.toString(1.234e-3, 'f', 5));
+        QCOMPARE(ResistanceText(0.1), NumberLocale.toString(0.1, 'f', 3));
+        QCOMPARE(ResistanceText(0.0), QStringLiteral("-"));
     }
 };
 
