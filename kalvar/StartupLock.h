@@ -12,4 +12,5 @@ enum class TStartupLock {
 // Takes the data folder's lock for the run. A lock that can't be taken for
 // any reason but another holder is shown in a box naming its file, and the
 // program must not run: a second program on the database is never unseen.
+// Without a data folder there is no database to share: the program runs.
 TStartupLock LockDataFolderForRun(DataFolderLock& lock);

@@ -62,6 +62,26 @@ void SetKind(TZipArchive::TEntry& entry, quint32 madeBy, quint32 attributes)
     }
 }
 
+// The end record in the file's tail: the one whose comment reaches the end
+// of the file (a comment may hold the signature itself), else the last one;
+// -1 when there is none whole.
+qsizetype FindEndRecord(const QByteArray& tail)
+{
+    const QByteArray signature("PK\x05\x06", 4);
+    qsizetype end = -1;
+    for (qsizetype at = tail.lastIndexOf(signature); at >= 0 && end < 0;
+         at = at > 0 ? tail.lastIndexOf(signature, at - 1) : -1) {
+        if (at + EndRecordSize <= tail.size()
+            && at + EndRecordSize + ReadLittleEndian(tail.constData() + at + 20, 2) == tail.size())
+            end = at;
+    }
+    if (end < 0)
+        end = tail.lastIndexOf(signature);
+    if (end < 0 || end + EndRecordSize > tail.size())
+        return -1;
+    return end;
+}
+
 } // namespace
 
 TZipArchive::~TZipArchive()
@@ -96,19 +116,8 @@ bool TZipArchive::Open(const QString& path, qint64 maxEntrySize)
     QByteArray tail;
     if (!ReadAt(tailStart, size - tailStart, tail))
         return false;
-    // The end record whose comment reaches the end of the file; a comment
-    // may hold the signature itself.
-    const QByteArray signature("PK\x05\x06", 4);
-    qsizetype end = -1;
-    for (qsizetype at = tail.lastIndexOf(signature); at >= 0 && end < 0;
-         at = at > 0 ? tail.lastIndexOf(signature, at - 1) : -1) {
-        if (at + EndRecordSize <= tail.size()
-            && at + EndRecordSize + ReadLittleEndian(tail.constData() + at + 20, 2) == tail.size())
-            end = at;
-    }
+    const qsizetype end = FindEndRecord(tail);
     if (end < 0)
-        end = tail.lastIndexOf(signature);
-    if (end < 0 || end + EndRecordSize > tail.size())
         return false;
     const char* record = tail.constData() + end;
     const quint32 disk = ReadLittleEndian(record + 4, 2);
@@ -296,19 +305,8 @@ bool ReadZipComment(const QString& path, QByteArray& comment)
     const QByteArray tail = file.read(size - tailStart);
     if (tail.size() != size - tailStart)
         return false;
-    // The end record whose comment reaches the end of the file, else the
-    // last one: the record Open reads.
-    const QByteArray signature("PK\x05\x06", 4);
-    qsizetype end = -1;
-    for (qsizetype at = tail.lastIndexOf(signature); at >= 0 && end < 0;
-         at = at > 0 ? tail.lastIndexOf(signature, at - 1) : -1) {
-        if (at + EndRecordSize <= tail.size()
-            && at + EndRecordSize + ReadLittleEndian(tail.constData() + at + 20, 2) == tail.size())
-            end = at;
-    }
+    const qsizetype end = FindEndRecord(tail);
     if (end < 0)
-        end = tail.lastIndexOf(signature);
-    if (end < 0 || end + EndRecordSize > tail.size())
         return false;
     const qsizetype length = ReadLittleEndian(tail.constData() + end + 20, 2);
     comment = tail.mid(end + EndRecordSize, length);

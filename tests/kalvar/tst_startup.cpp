@@ -210,7 +210,12 @@ private slots:
             QFile::remove(lock);
             QVERIFY(QDir().mkpath(lock));
         }
+        // The database folder appears after the data folder's lock is
+        // taken: an earlier row's must not make the wait below pass early.
+        QVERIFY(QDir(QDir(dataDir()).filePath(QStringLiteral("base"))).removeRecursively());
         QProcess* first = start(true);
+        // Its state is read below with no event loop in between.
+        QVERIFY(first->waitForStarted(60000));
         QTRY_VERIFY_WITH_TIMEOUT(otherInstanceRunning(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(dataDir()).filePath(QStringLiteral("base"))), 60000);
 

@@ -38,19 +38,22 @@ private Q_SLOTS:
         QCOMPARE(watcher.count(), 0);
     }
 
-    void lockThatCannotBeTakenIsShown_data()
+    // An unreachable data folder holds no database to share: the program
+    // runs, so that its settings can name another folder.
+    void missingDataFolderRuns()
     {
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("link of the lock's name") << QString();
-        QTest::newRow("data folder missing") << QStringLiteral("absent");
+        QTemporaryDir dir;
+        TMessageBoxWatcher watcher;
+        DataFolderLock lock(dir.filePath(QStringLiteral("absent")));
+        QCOMPARE(LockDataFolderForRun(lock), TStartupLock::Run);
+        QCOMPARE(watcher.count(), 0);
     }
+
     void lockThatCannotBeTakenIsShown()
     {
-        QFETCH(QString, folder);
         QTemporaryDir dir;
-        const QString data = folder.isEmpty() ? dir.path() : dir.filePath(folder);
-        if (folder.isEmpty())
-            QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(DataFolderLock::FileName)));
+        const QString data = dir.path();
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(DataFolderLock::FileName)));
         TMessageBoxWatcher watcher;
         DataFolderLock lock(data);
         QCOMPARE(LockDataFolderForRun(lock), TStartupLock::EndShown);

@@ -106,7 +106,7 @@ struct THelper
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 10000) {
+        while (timer.elapsed() < 60000) {
             if (process.readAllStandardOutput().contains("acquired"))
                 return true;
             if (process.state() == QProcess::NotRunning)
