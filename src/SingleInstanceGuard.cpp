@@ -37,11 +37,22 @@ bool SingleInstanceGuard::IsOtherInstanceRunning()
         return false;
 
     m_memLock.acquire();
-    const bool running = m_sharedMem.attach();
-    if (running)
-        m_sharedMem.detach();
+    const bool running = AttachesToLiveSegment();
     m_memLock.release();
     return running;
+}
+
+// Attaching and detaching once removes a segment that no process holds any
+// more (its holder was killed, or a killed program's segment has the same
+// system key); only one still there afterwards is another instance's.
+bool SingleInstanceGuard::AttachesToLiveSegment()
+{
+    for (int look = 0; look < 2; ++look) {
+        if (!m_sharedMem.attach())
+            return false;
+        m_sharedMem.detach();
+    }
+    return true;
 }
 
 bool SingleInstanceGuard::Acquire()
@@ -53,7 +64,10 @@ bool SingleInstanceGuard::Acquire()
         return false;
 
     m_memLock.acquire();
-    const bool created = m_sharedMem.create(SegmentSize);
+    bool created = m_sharedMem.create(SegmentSize);
+    // The key file made just now may give the system key of a stale segment.
+    if (!created && m_sharedMem.error() == QSharedMemory::AlreadyExists && !AttachesToLiveSegment())
+        created = m_sharedMem.create(SegmentSize);
     m_memLock.release();
     if (!created) {
         Release();

@@ -28,6 +28,8 @@ public:
     static constexpr int SegmentSize = 8;
 
 private:
+    bool AttachesToLiveSegment();
+
     const QString m_key;
     const QString m_memLockKey;
     const QString m_sharedMemKey;

@@ -248,6 +248,28 @@ private Q_SLOTS:
         QVERIFY(!probe.IsOtherInstanceRunning());
     }
 
+    // A segment left by a killed holder after this guard was made, as one
+    // of a killed program whose system key meets ours: not another instance.
+    void staleSegmentDoesNotBlockAGuardMadeBefore()
+    {
+        const QString key = UniqueKey();
+        SingleInstanceGuard guard(key);
+        THelper victim;
+        victim.start(key);
+        QVERIFY(victim.waitAcquired());
+        QVERIFY(guard.IsOtherInstanceRunning());
+        victim.process.kill();
+        QVERIFY(victim.process.waitForFinished(60000));
+
+        QVERIFY(!guard.IsOtherInstanceRunning());
+        QVERIFY(guard.Acquire());
+        THelper refused;
+        refused.start(key);
+        QVERIFY(refused.process.waitForFinished(60000));
+        QCOMPARE(refused.process.exitCode(), 0);
+        QCOMPARE(refused.process.readAllStandardOutput(), QByteArray());
+    }
+
     void killedInstanceDoesNotBlock()
     {
         const QString key = UniqueKey();
