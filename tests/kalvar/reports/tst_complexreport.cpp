@@ -48,6 +48,9 @@ struct TShownReport
     bool startEnabled = true;
     bool okEnabled = false;
     bool written = false;              // every file asked for was written
+    // Boxes this run's own watcher answered: with a watcher of the caller's
+    // alive too, either may be the one that sees a box.
+    QList<TMessageBoxWatcher::TSeenBox> boxes;
 };
 
 // The document image of that name, null when the document has none.
@@ -127,6 +130,7 @@ TShownReport ShowAndClose(TDBLevel* object, const TComplexReportSelection* selec
             frame->toolButton_Cancel->click();
         });
     ShowComplexReport(parent, object, selection);
+    shown.boxes = watcher.seen;
     return shown;
 }
 
@@ -562,11 +566,13 @@ private slots:
         QCOMPARE(watcher.count(), 0);
 
         // A stored report whose entries are all gone: the box, no report.
-        QVERIFY(!ShowAndClose(object, &empty, &db.Owner).shown);
-        QCOMPARE(watcher.count(), 1);
-        QCOMPARE(watcher.seen[0].icon, QMessageBox::Critical);
-        QCOMPARE(watcher.seen[0].title, QStringLiteral("Внимание"));
-        QCOMPARE(watcher.seen[0].text, QStringLiteral("Отметьте тесты для комплексного отчета!"));
+        const TShownReport gone = ShowAndClose(object, &empty, &db.Owner);
+        QVERIFY(!gone.shown);
+        const QList<TMessageBoxWatcher::TSeenBox> boxes = watcher.seen + gone.boxes;
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(boxes[0].title, QStringLiteral("Внимание"));
+        QCOMPARE(boxes[0].text, QStringLiteral("Отметьте тесты для комплексного отчета!"));
         QVERIFY(ActiveWaitMessage.isNull());
     }
 
