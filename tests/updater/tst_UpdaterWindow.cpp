@@ -937,7 +937,14 @@ private slots:
         TMessageBoxWatcher boxes(Answer(true));
         QPushButton* update = button("buttonUpdate");
         bool sawCancelText = false;
-        QTimer::singleShot(400, [&] {
+        // Pressed once the write has begun (the board holds its reply for
+        // 20 s), however long the run took to get there.
+        QTimer press;
+        press.setInterval(20);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (status(0) != int(RowUpdating))
+                return;
+            press.stop();
             sawCancelText = update->text() == QStringLiteral("Отмена") && update->isEnabled();
             update->click();
             QVERIFY(CancelRequested);
@@ -945,6 +952,7 @@ private slots:
             update->click(); // a second press changes nothing
             window->close();
         });
+        press.start();
         update->click();
         QVERIFY(sawCancelText);
         QCOMPARE(status(0), int(RowFailed));
