@@ -127,6 +127,15 @@ TMainMenuWin::TMainMenuWin(QWidget* parent)
 
     InstallScreens();
     ReloadDatabase(AppConfig.DataDir(), m_host);
+    // A later reload (a restore, a remote computer's work) may find the
+    // selection elsewhere or not at all. From the event loop: a reload may
+    // run inside a model reset, where no box may open.
+    DatabaseReloaded = [this] {
+        QTimer::singleShot(0, this, [this] {
+            SaveSelection();
+            ShowSelection();
+        });
+    };
 
     DeviceInfo.SERIAL = 0;
     ShowDeviceInfo();
@@ -169,6 +178,7 @@ TMainMenuWin::~TMainMenuWin()
         killTimer(m_timerId);
         m_timerId = 0;
     }
+    DatabaseReloaded = nullptr;
     if (RemoteServer)
         Synchronizer::Stop();
     delete HelpFrame;
@@ -412,10 +422,9 @@ void TMainMenuWin::ShowSelection()
 
 bool TMainMenuWin::ViewMeasurementWin()
 {
-    if (!MenuSelection::ViewStored(m_host))
-        return false;
+    const bool result = MenuSelection::ViewStored(m_host);
     ShowSelection();
-    return true;
+    return result;
 }
 
 // ---------------------------------------------------------------- actions
@@ -448,7 +457,9 @@ void TMainMenuWin::ShowTestConfigWin()
 {
     if (!EnsureTest())
         return;
+    // The panel may have renamed the test.
     DatabaseRoot->CurrentTest->OnEdit();
+    SaveSelection();
     ShowSelection();
 }
 

@@ -58,9 +58,13 @@ bool ViewStored(QWidget* frame)
     if (!DatabaseRoot)
         return false;
     std::unique_ptr<TDatabaseWin> dialog(new TDatabaseWin(frame, DatabaseRoot, ModeView, false));
+    bool result = true;
     while (true) {
-        if (dialog->exec() != QDialog::Accepted)
-            return false;
+        // Cancelled: what the dialog did to the tree is saved all the same.
+        if (dialog->exec() != QDialog::Accepted) {
+            result = false;
+            break;
+        }
         TDBLevel* level = dialog->CurrentLevel();
         if (!level)
             break;
@@ -73,7 +77,7 @@ bool ViewStored(QWidget* frame)
         break;
     }
     SaveSelection();
-    return true;
+    return result;
 }
 
 void SaveSelection()

@@ -21,8 +21,8 @@ void SetCurrentLevel(int mode, TDBLevel* level);
 bool SelectInDatabase(QWidget* frame, int mode);
 
 // The database dialog in view mode: stored measurements and reports picked
-// are shown, an accepted object or test becomes current. False only when
-// cancelled before anything was accepted.
+// are shown, an accepted object or test becomes current. The selection is
+// saved either way. False when cancelled.
 bool ViewStored(QWidget* frame);
 
 // Writes "user_settings.json" when the current object's display path or

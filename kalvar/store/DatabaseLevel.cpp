@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 TDatabaseLevel* DatabaseRoot = nullptr;
+std::function<void()> DatabaseReloaded;
 
 namespace {
 
@@ -289,6 +290,8 @@ void DoReload(const QDir& dataFolder, QWidget* owner)
     base->SaveToDisk();
     DatabaseRoot->AddChild(base);
     SelectCurrentByNames(objectPath, testName);
+    if (DatabaseReloaded)
+        DatabaseReloaded();
 }
 
 } // namespace

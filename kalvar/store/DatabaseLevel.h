@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 // The root of the database tree: owns every level, knows the widget that
 // parents the screens of the level actions, and keeps the current object
 // and test of the main menu.
@@ -75,6 +77,9 @@ extern TDatabaseLevel* DatabaseRoot;
 // in use (TDatabaseInUse) the reload waits and runs once it is free;
 // returns whether it ran now.
 bool ReloadDatabase(const QDir& dataFolder, QWidget* owner);
+// Run after each reload, once the current object and test have been looked
+// up again in the new tree.
+extern std::function<void()> DatabaseReloaded;
 // Makes the object at the display path and its test of that name current.
 void SelectCurrentByNames(const QString& objectDisplayPath, const QString& testName);
 

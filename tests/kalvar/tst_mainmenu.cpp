@@ -1,4 +1,5 @@
 #include "BoardSimulator.h"
+#include "CraftedZip.h"
 #include "DeviceLocker.h"
 #include "DeviceStructs.h"
 #include "FakeCommands.h"
@@ -15,10 +16,12 @@
 #include "DatabaseFixture.h"
 #include "DatabaseLevel.h"
 
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -94,6 +97,41 @@ public:
 bool buttonEnabled(TTemplateWin* frame, unsigned id)
 {
     return frame->Button(id)->isEnabled();
+}
+
+const QString SelectedTest = QStringLiteral("Контроль tg и емкости ВН");
+
+// Plant » Т-2 with its test, both the saved selection.
+void makeSelectedObject(TMenuRig& rig)
+{
+    dbtest::writeJson(rig.dataPath("base/Plant/Т-2/object.json"),
+                      {{"DeviceVersion", 200}, {"OBJECT", QJsonObject()}, {"TechnologyIndex", "Т-2"}});
+    dbtest::writeJson(rig.dataPath("base/Plant/Т-2/" + SelectedTest + "/settings.json"),
+                      {{"DeviceVersion", 200},
+                       {"TestName", SelectedTest},
+                       {"SETTINGS", QJsonObject{{"MEAS", QJsonObject{{"TestMode", 31}}}}}});
+    rig.writeUserSettings({{"SelectedObjectPath", " » Kalvar » Plant » Т-2"}, {"SelectedTestPath", SelectedTest}});
+}
+
+// The two labels, the folder the next measurement goes to, and the object
+// path and test name that user_settings.json keeps.
+QStringList selectionSeen(const TMenuRig& rig)
+{
+    const QJsonObject saved = dbtest::readJson(rig.dataPath("user_settings.json"));
+    const TTestLevel* test = DatabaseRoot ? DatabaseRoot->CurrentTest : nullptr;
+    return {rig.menu->label_Selected->text(), rig.menu->label_Test->text(),
+            test ? QDir(rig.dataPath("base")).relativeFilePath(test->Path()) : QString(),
+            saved.value("SelectedObjectPath").toString(), saved.value("SelectedTestPath").toString()};
+}
+
+TDBLevel* levelAt(const QString& path)
+{
+    return DatabaseRoot->FindByDisplayPath(QStringLiteral(" » Kalvar » ") + path);
+}
+
+void makeCurrent(TDatabaseWin* dialog, TDBLevel* level)
+{
+    dialog->treeViewDB->setCurrentIndex(dialog->SortModel()->mapFromSource(dialog->TreeModel()->IndexOf(level)));
 }
 
 } // namespace
@@ -569,6 +607,144 @@ private slots:
         QCOMPARE(driver.boxes, QStringList{QStringLiteral("Внимание!\nНе выбрано испытание!")});
         QCOMPARE(shown, 0);
     }
+    // However the view dialog closes, the main menu shows the selection as
+    // the tree now has it, the next measurement goes there, and the saved
+    // settings name the same.
+    void viewingCancelledShowsAndSavesTheSelection_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("seen");
+        const QStringList none {"", "", "", "", ""};
+        QTest::newRow("renamed, then a new object of the old name")
+            << "rename" << QStringList {"Kalvar » Plant » Т-3", SelectedTest, "Plant/Т-3/" + SelectedTest,
+                                        " » Kalvar » Plant » Т-3", SelectedTest};
+        QTest::newRow("object deleted") << "delete object" << none;
+        QTest::newRow("test deleted")
+            << "delete test" << QStringList {"Kalvar » Plant » Т-2", "", "", " » Kalvar » Plant » Т-2", ""};
+        // The archive names the object otherwise: its old name is gone.
+        QTest::newRow("restore renames the object") << "restore" << none;
+    }
+    void viewingCancelledShowsAndSavesTheSelection()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, seen);
+        TMenuRig rig;
+        QVERIFY(rig.isValid());
+        makeSelectedObject(rig);
+        rig.start(true);
+        QCOMPARE(rig.menu->label_Selected->text(), QStringLiteral("Kalvar » Plant » Т-2"));
+        QStringList names {"Т-3", "Т-2"};
+        DatabaseScreens.EditPassport = [&names](QWidget*, const TObjectParams& passport, const QString&,
+                                                const QString& comment, TObjectLevel*, const auto& accept) {
+            return !names.isEmpty() && accept(passport, names.takeFirst(), comment);
+        };
+        const QString zip = rig.dataPath("restore.zip");
+        QVERIFY(dbtest::writeBytes(
+            zip, CraftedZip({{"base/Plant/Т-2/object.json",
+                              QJsonDocument(QJsonObject {{"DeviceVersion", 200}, {"OBJECT", QJsonObject()},
+                                                         {"TechnologyIndex", "Т-1"}})
+                                  .toJson()}})));
+
+        TModalDriver driver;
+        driver.add("database", TModalDriver::isDatabaseWin, [change](QWidget* w) {
+            auto* dialog = static_cast<TDatabaseWin*>(w);
+            if (change == "rename") {
+                makeCurrent(dialog, levelAt("Plant » Т-2"));
+                dialog->toolButton_Edit->click();
+                makeCurrent(dialog, levelAt("Plant"));
+                dialog->toolButton_Add->click();
+            } else if (change == "delete object") {
+                makeCurrent(dialog, levelAt("Plant » Т-2"));
+                dialog->toolButton_Del->click();
+            } else if (change == "delete test") {
+                makeCurrent(dialog, levelAt("Plant » Т-2 » " + SelectedTest));
+                dialog->toolButton_Del->click();
+            } else {
+                makeCurrent(dialog, levelAt(""));
+                dialog->toolButton_Extract->click();
+            }
+        });
+        if (change == "restore") {
+            driver.add("file", [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                       [zip](QWidget* w) { TMessageBoxWatcher::chooseFile(static_cast<QFileDialog*>(w), zip); });
+        }
+        if (change != "rename")
+            driver.answerBox(QMessageBox::Yes);
+        driver.cancelDatabase();
+        rig.frame->toolButton_ViewMeasurement->click();
+        QVERIFY2(driver.done(), qPrintable(driver.pending().join(", ")));
+        QCOMPARE(driver.modes, QList<int> {4});
+        if (change == "rename")
+            QVERIFY(levelAt("Plant » Т-2") && levelAt("Plant » Т-2") != DatabaseRoot->CurrentObject);
+        QCOMPARE(selectionSeen(rig), seen);
+        QCOMPARE(buttonEnabled(rig.frame, TTemplateWin::BTN_TEST_CONFIG), !seen.at(1).isEmpty());
+    }
+
+    // The test renamed on its setup panel: shown and saved by its new name.
+    void testRenamedOnItsSetupPanelIsSaved()
+    {
+        TMenuRig rig;
+        QVERIFY(rig.isValid());
+        makeSelectedObject(rig);
+        rig.start(true);
+        DeviceLocker.Unlock();
+        DatabaseScreens.EditTestSettings = [](QWidget*, TObjectLevel*, TTestLevel* test, const auto& accept) {
+            TMeasurementSettingsStruct settings;
+            test->CopyTo(&settings);
+            return accept(settings, QStringLiteral("Вводы ВН"), QString());
+        };
+        rig.frame->toolButton_TestConfig->click();
+        QCOMPARE(selectionSeen(rig), (QStringList {"Kalvar » Plant » Т-2", "Вводы ВН", "Plant/Т-2/Вводы ВН",
+                                                   " » Kalvar » Plant » Т-2", "Вводы ВН"}));
+    }
+
+    // A remote computer that held the control has left: the tree is read
+    // again and the main menu shows and saves what is found of the selection.
+    void remoteDisconnectionShowsAndSavesTheSelection_data()
+    {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QStringList>("seen");
+        QTest::newRow("nothing") << "" << QStringList {"Kalvar » Plant » Т-2", SelectedTest,
+                                                        "Plant/Т-2/" + SelectedTest, "", ""};
+        QTest::newRow("test") << "Plant/Т-2/" + SelectedTest
+                              << QStringList {"Kalvar » Plant » Т-2", "", "", " » Kalvar » Plant » Т-2", ""};
+        QTest::newRow("object") << "Plant/Т-2" << QStringList {"", "", "", "", ""};
+    }
+    void remoteDisconnectionShowsAndSavesTheSelection()
+    {
+        QFETCH(QString, removed);
+        QFETCH(QStringList, seen);
+        TMenuRig rig;
+        QVERIFY(rig.isValid());
+        makeSelectedObject(rig);
+        rig.start(true);
+        QCOMPARE(rig.menu->label_Test->text(), SelectedTest);
+
+        QTcpSocket remote;
+        QByteArray received;
+        connect(&remote, &QTcpSocket::readyRead, this, [&] { received += remote.readAll(); });
+        remote.connectToHost(QHostAddress::LocalHost, RemoteServer->ServerPort());
+        QVERIFY(remote.waitForConnected(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(RemoteServer->IsConnected(), 3000);
+        {
+            // The prompt closed from outside leaves the control with the computer.
+            TMessageBoxWatcher prompt(TMessageBoxWatcher::answer(0));
+            remote.write("LOCK, PC");
+            QTRY_COMPARE_WITH_TIMEOUT(received, QByteArray("LOCKED"), 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(prompt.count(), 1, 3000);
+        }
+        // Nothing changed: no file is written.
+        if (removed.isEmpty())
+            QVERIFY(QFile::remove(rig.dataPath("user_settings.json")));
+        else
+            QVERIFY(QDir(rig.dataPath("base/" + removed)).removeRecursively());
+        QVERIFY(QDir().mkpath(rig.dataPath("base/Подстанция 5")));
+        remote.disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(levelAt("Подстанция 5"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(selectionSeen(rig), seen, 5000);
+        QCOMPARE(QFile::exists(rig.dataPath("user_settings.json")), !removed.isEmpty());
+    }
+
     // Names as long as the program takes them are shortened with the whole
     // text as tool tip: the frame, its buttons and the clock stay on the
     // instrument's screen.

@@ -267,15 +267,23 @@ private slots:
         QCOMPARE(fx.savedSettings().value("SelectedObjectPath").toString(), QStringLiteral(" » Kalvar » Plant » T2"));
     }
 
-    void viewingCancelledSavesNothing()
+    // Cancelled: the selection is saved when it differs from the saved one,
+    // and only then.
+    void viewingCancelledSavesOnlyAChange()
     {
         TSelectionFixture fx;
         DatabaseRoot->CurrentObject = fx.object("T1");
         TModalDriver driver;
         driver.cancelDatabase();
+        driver.cancelDatabase();
         QVERIFY(!MenuSelection::ViewStored(fx.frame.get()));
-        QVERIFY(!QFile::exists(fx.userSettingsPath()));
         QCOMPARE(DatabaseRoot->CurrentObject, fx.object("T1"));
+        QCOMPARE(fx.savedSettings().value("SelectedObjectPath").toString(), QStringLiteral(" » Kalvar » Plant » T1"));
+
+        QVERIFY(QFile::remove(fx.userSettingsPath()));
+        QVERIFY(!MenuSelection::ViewStored(fx.frame.get()));
+        QVERIFY(driver.done());
+        QVERIFY(!QFile::exists(fx.userSettingsPath()));
     }
 
     // Ok on the date column passes no level: nothing is current, and the
