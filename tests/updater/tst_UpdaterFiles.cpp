@@ -17,7 +17,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -770,6 +772,128 @@ private slots:
         QCOMPARE(ReadAll(f.dir.filePath("outside")), QByteArray("outside"));
         if (left == "all renamed")
             QCOMPARE(ModeOf(f.program + "/kalvar"), Executable);
+    }
+
+    // A kill at each step of an install, then the next start: the module is
+    // finished or put back, never left for the operator, and the folder holds
+    // the whole old module or the whole new one.
+    void recoveryAfterAKillAtEveryStep()
+    {
+        int steps = 0;
+        {
+            TModuleFixture f;
+            QVERIFY(f.make());
+            TFakeCommands fakes;
+            TModuleInstall::StepHook = [&steps](const QString&, const QString&) { return ++steps > 0; };
+            TModuleInstall install(f.module, f.program, "kalvar", "Program");
+            QVERIFY(install.Install());
+            TModuleInstall::StepHook = nullptr;
+        }
+        QVERIFY(steps > 20);
+        for (int kill = 1; kill <= steps; ++kill) {
+            TModuleFixture f;
+            QVERIFY(f.make());
+            const QMap<QString, QByteArray> before = Snapshot(f.program);
+            TFakeCommands fakes;
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                int step = 0;
+                TModuleInstall::StepHook = [&step, kill](const QString&, const QString&) {
+                    if (++step == kill)
+                        _exit(3);
+                    return true;
+                };
+                TModuleInstall install(f.module, f.program, "kalvar", "Program");
+                install.Install();
+                _exit(0);
+            }
+            int status = 0;
+            QCOMPARE(waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+            const TModuleInstall::TRecoveryResult recovery = TModuleInstall::Recover(f.program);
+            QVERIFY2(recovery.what == TModuleInstall::TRecovery::Finished
+                         || recovery.what == TModuleInstall::TRecovery::Undone,
+                     qPrintable(QString::number(kill)));
+            const QMap<QString, QByteArray> after = Snapshot(f.program);
+            if (recovery.what == TModuleInstall::TRecovery::Undone)
+                QCOMPARE(after, before);
+            else
+                QCOMPARE(after.value("kalvar"), QByteArray("new program"));
+            QVERIFY(std::none_of(after.keyBegin(), after.keyEnd(), [](const QString& name) {
+                return QFileInfo(name).fileName().startsWith('.');
+            }));
+        }
+    }
+
+    // A journal that does not describe the folder (damaged, or not this
+    // updater's): only files that are what it says are touched, nothing is
+    // reached through a link, and the box says when the module could not be
+    // put back. Each file is (path, content whose digest the journal gives,
+    // "old").
+    void recoveryFromAJournalNotBelieved_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<bool>("recovered");
+        QTest::newRow("the program as new, another digest")
+            << "undo" << QStringList({"kalvar|other program|new"}) << QStringList() << false;
+        QTest::newRow("the program as new, ready, another digest")
+            << "ready" << QStringList({"kalvar|other program|new"}) << QStringList() << false;
+        QTest::newRow("a file through a link, its own digest")
+            << "undo" << QStringList({"lnk/keep.txt|keep|new"}) << QStringList() << false;
+        QTest::newRow("a file through a link, ready, its own digest")
+            << "ready" << QStringList({"lnk/keep.txt|keep|new"}) << QStringList() << false;
+        QTest::newRow("a new file that matches beside one that does not")
+            << "undo" << QStringList({"lib/a.so|old a|new", "kalvar|other program|new"}) << QStringList({"lib/a.so"})
+            << false;
+        QTest::newRow("files that are gone")
+            << "undo" << QStringList({"lib/c.so|c|new", "gone/d.so|d|new", "kalvar|x|old"}) << QStringList() << true;
+        QTest::newRow("an old file that is gone")
+            << "undo" << QStringList({"lib/c.so|c|old"}) << QStringList() << false;
+        QTest::newRow("an old file kept aside as a link")
+            << "undo" << QStringList({"settings.json|{}|old"}) << QStringList() << false;
+    }
+    void recoveryFromAJournalNotBelieved()
+    {
+        QFETCH(QString, state);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, removed);
+        QFETCH(bool, recovered);
+        TModuleFixture f;
+        QVERIFY(f.make());
+        const QString outside = f.dir.filePath("outside");
+        QVERIFY(Write(outside + "/keep.txt", "keep"));
+        QVERIFY(QFile::link(outside, f.program + "/lnk"));
+        QVERIFY(QFile::link(outside + "/keep.txt", f.program + "/.settings.json.update-old"));
+        QJsonArray entries;
+        for (const QString& file : files) {
+            const QStringList parts = file.split('|');
+            entries.append(QJsonObject {{"path", parts.at(0)},
+                                        {"digest", QString(Firmware::Sha256(parts.at(1).toUtf8()).toHex())},
+                                        {"old", parts.at(2) == "old"}});
+        }
+        const QByteArray journal =
+            QJsonDocument(QJsonObject {{"state", state}, {"name", "Program"}, {"files", entries}}).toJson();
+        QVERIFY(Write(f.program + "/.update-install.json", journal));
+        QMap<QString, QByteArray> expected = Snapshot(f.program);
+        expected.remove(".update-install.json");
+        for (const QString& file : removed)
+            expected.remove(file);
+
+        const TModuleInstall::TRecoveryResult recovery = TModuleInstall::Recover(f.program);
+        QCOMPARE(TModuleInstall::RecoveryText(recovery),
+                 recovered ? QStringLiteral("Прерванное обновление модуля Program отменено!\nВосстановлена прежняя версия")
+                           : QStringLiteral("Не могу восстановить модуль Program после прерванного обновления!"));
+        // The journal of a module not put back stays for the next start.
+        QCOMPARE(QFileInfo::exists(f.program + "/.update-install.json"), !recovered);
+        QMap<QString, QByteArray> after = Snapshot(f.program);
+        after.remove(".update-install.json");
+        QCOMPARE(after, expected);
+        const QMap<QString, QByteArray> outsideFiles {{"keep.txt", "keep"}};
+        QCOMPARE(Snapshot(outside), outsideFiles);
+        QVERIFY(QFileInfo(f.program + "/lnk").isSymLink());
     }
 
     // A failure at any step leaves the old program byte for byte and no
