@@ -50,17 +50,6 @@ bool Present(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// Flushes a file or a folder (its entries) to the disk.
-bool SyncPath(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 bool SkippedFolder(const QString& name)
 {
     return name == QLatin1String("base") || name == QLatin1String("firmware") || name == QLatin1String("update.old");
@@ -308,7 +297,7 @@ bool TModuleInstall::SyncFolders() const
         folders.insert(QFileInfo(folder).path());
     bool synced = true;
     for (const QString& folder : folders)
-        if (QFileInfo(folder).isDir() && !SyncPath(folder)) {
+        if (QFileInfo(folder).isDir() && !Util::SyncPath(folder)) {
             qDebug().noquote() << "Module install: cannot flush" << folder;
             synced = false;
         }
@@ -371,7 +360,7 @@ bool TModuleInstall::WriteJournal(TPhase phase)
         && file.write(data) == data.size() && ::fsync(file.handle()) == 0;
     file.close();
     written = written && file.error() == QFileDevice::NoError
-        && RenameOver(temp, m_target + QLatin1Char('/') + JournalName) && SyncPath(m_target);
+        && RenameOver(temp, m_target + QLatin1Char('/') + JournalName) && Util::SyncPath(m_target);
     if (!written) {
         qDebug().noquote() << "Module install: cannot write its journal" << file.errorString();
         QFile::remove(temp);
@@ -384,7 +373,7 @@ bool TModuleInstall::WriteJournal(TPhase phase)
 bool TModuleInstall::RemoveJournal()
 {
     const QString path = m_target + QLatin1Char('/') + JournalName;
-    const bool removed = (!Present(path) || QFile::remove(path)) && SyncPath(m_target);
+    const bool removed = (!Present(path) || QFile::remove(path)) && Util::SyncPath(m_target);
     if (!removed)
         qDebug().noquote() << "Module install: cannot remove" << path;
     m_phase = TPhase::None;
@@ -414,7 +403,7 @@ bool TModuleInstall::StageFile(TFile& file)
     QFile::Permissions mode = file.hasOld ? target.permissions() : QFileInfo(file.source).permissions();
     if (!m_program.isEmpty() && Relative(file.target) == QDir::cleanPath(m_program))
         mode = ProgramPermissions;
-    if (!QFile::setPermissions(file.staged, mode) || !SyncPath(file.staged))
+    if (!QFile::setPermissions(file.staged, mode) || !Util::SyncPath(file.staged))
         return fail(QStringLiteral("cannot set the mode of ") + file.staged);
     if (file.hasOld) {
         Allowed("keep", file.target);
@@ -423,7 +412,7 @@ bool TModuleInstall::StageFile(TFile& file)
         // A second name for the old file, or a copy where links are not
         // to be had.
         if (::link(QFile::encodeName(file.target).constData(), QFile::encodeName(file.kept).constData()) != 0
-            && !(QFile::copy(file.target, file.kept) && SyncPath(file.kept)))
+            && !(QFile::copy(file.target, file.kept) && Util::SyncPath(file.kept)))
             return fail(QStringLiteral("cannot keep ") + file.target);
     }
     return true;

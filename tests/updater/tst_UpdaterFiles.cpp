@@ -262,6 +262,178 @@ private slots:
         QCOMPARE(ReadAll(program + "/kalvar"), QByteArray("new"));
     }
 
+    // The backup killed at each of its steps: "update.old" is the whole
+    // earlier copy or the whole new one, and the next start leaves no hidden
+    // part of it behind.
+    void backupKilledAtEveryStep_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("over an earlier copy") << true;
+        QTest::newRow("the first copy") << false;
+    }
+    void backupKilledAtEveryStep()
+    {
+        QFETCH(bool, earlier);
+        const auto make = [earlier](const QString& program) {
+            return Write(program + "/kalvar", "new") && Write(program + "/kalvar.ver", "1.39\n")
+                && Write(program + "/lib/a.so", "a") && Write(program + "/lib/deep/b.so", "b")
+                && Write(program + "/base/db.json", "db")
+                && (!earlier
+                    || (Write(program + "/update.old/kalvar", "old") && Write(program + "/update.old/x", "x")));
+        };
+        QTemporaryDir reference;
+        QVERIFY(make(reference.path()));
+        const QMap<QString, QByteArray> old = Snapshot(reference.filePath("update.old"));
+        int steps = 0;
+        Util::StepHook = [&steps](const QString&, const QString&) { ++steps; };
+        QVERIFY(Util::ReplaceWithCopy(reference.path(), reference.filePath("update.old")));
+        Util::StepHook = nullptr;
+        const QMap<QString, QByteArray> whole = Snapshot(reference.filePath("update.old"));
+        QCOMPARE(whole.value("kalvar"), QByteArray("new"));
+        QCOMPARE(whole.value("lib/deep/b.so"), QByteArray("b"));
+        QVERIFY(steps >= 4); // one for each file at least
+
+        for (int kill = 1; kill <= steps; ++kill) {
+            QTemporaryDir dir;
+            const QString program = dir.path();
+            QVERIFY(make(program));
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                int step = 0;
+                Util::StepHook = [&step, kill](const QString&, const QString&) {
+                    if (++step == kill)
+                        _exit(3);
+                };
+                _exit(Util::ReplaceWithCopy(program, program + "/update.old") ? 0 : 1);
+            }
+            int status = 0;
+            QCOMPARE(waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+            const auto check = [&] {
+                const QMap<QString, QByteArray> backup = Snapshot(program + "/update.old");
+                QVERIFY2(backup == whole || backup == old, qPrintable(QString::number(kill)));
+            };
+            check();
+            if (QTest::currentTestFailed())
+                return;
+            Util::RemoveCopyLeftovers(program + "/update.old"); // the next start
+            check();
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
+        }
+    }
+
+    // A full disk in the middle of the backup: the earlier copy stays whole
+    // (or none is made), and nothing of the new one is left.
+    void backupOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("over an earlier copy") << true;
+        QTest::newRow("the first copy") << false;
+    }
+    void backupOnAFullDisk()
+    {
+        QFETCH(bool, earlier);
+        QTemporaryDir dir;
+        const QString program = dir.path();
+        QVERIFY(Write(program + "/kalvar", TestImage(48 * 1024)));
+        QVERIFY(Write(program + "/lib/a.so", TestImage(48 * 1024, 2)));
+        QVERIFY(Write(program + "/lib/b.so", TestImage(96 * 1024, 3)));
+        if (earlier)
+            QVERIFY(Write(program + "/update.old/kalvar", "old"));
+        const QMap<QString, QByteArray> before = Snapshot(program);
+        QCOMPARE(filesize::SaveWithLimit(64 * 1024,
+                                         [&program] { return Util::ReplaceWithCopy(program, program + "/update.old"); }),
+                 filesize::Refused);
+        QCOMPARE(Snapshot(program), before);
+    }
+
+    // Folders of unpacked archives: one whose updater was killed goes at the
+    // next start, one that a running updater holds stays; nothing else in
+    // the temporary folder is taken, nor reached through a link.
+    void unpackFoldersOfKilledRuns()
+    {
+        QTemporaryDir dir;
+        const QString temp = dir.filePath("tmp");
+        QVERIFY(QDir().mkpath(temp));
+        QVERIFY(Write(dir.filePath("elsewhere/keep"), "keep"));
+        QVERIFY(QFile::link(dir.filePath("elsewhere"), temp + "/firmware-Linked"));
+        QVERIFY(Write(temp + "/firmware-abc/x", "short"));
+        QVERIFY(Write(temp + "/firmware-AbCdEfG/x", "long"));
+        QVERIFY(Write(temp + "/firmware-AbCdEf.zip", "a file"));
+        QVERIFY(Write(temp + "/firmware-ABCDEF", "a file of that name"));
+        QVERIFY(Write(temp + "/Firmware-AbCdEf/x", "other case"));
+        QVERIFY(Write(temp + "/firmware_AbCdEf/x", "other name"));
+        const QStringList others = QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        TTempFolderOverride tmpdir(temp);
+
+        // An updater in a child process that unpacks into its folder and
+        // waits; its folder's name comes through the pipe.
+        struct TRun
+        {
+            pid_t pid = -1;
+            QString folder;
+        };
+        const auto start = [] {
+            TRun run;
+            int fds[2];
+            if (::pipe(fds) != 0)
+                return run;
+            run.pid = fork();
+            if (run.pid == 0) {
+                ::close(fds[0]);
+                TUnpackFolder folder;
+                const QByteArray path = QFile::encodeName(folder.path()) + '\n';
+                if (!folder.isValid() || !Write(folder.path() + "/kalvar_mod/kalvar", "program")
+                    || ::write(fds[1], path.constData(), size_t(path.size())) != path.size())
+                    _exit(1);
+                for (;;)
+                    ::pause();
+            }
+            ::close(fds[1]);
+            QByteArray path;
+            char c = 0;
+            while (::read(fds[0], &c, 1) == 1 && c != '\n')
+                path += c;
+            ::close(fds[0]);
+            run.folder = QFile::decodeName(path);
+            return run;
+        };
+        const auto kill = [](const TRun& run) {
+            int status = 0;
+            return ::kill(run.pid, SIGKILL) == 0 && waitpid(run.pid, &status, 0) == run.pid;
+        };
+        const TRun killed = start();
+        const TRun running = start();
+        QVERIFY(killed.pid > 0 && running.pid > 0);
+        QVERIFY(QFileInfo(killed.folder).fileName().startsWith("firmware-"));
+        QVERIFY(QFileInfo::exists(killed.folder + "/kalvar_mod/kalvar"));
+        QVERIFY(QFileInfo::exists(running.folder + "/kalvar_mod/kalvar"));
+        const bool killedEnded = kill(killed);
+        TUnpackFolder::RemoveLeftovers();
+        const bool runningKept = QFileInfo::exists(running.folder + "/kalvar_mod/kalvar");
+        const bool runningEnded = kill(running);
+        QVERIFY(killedEnded && runningEnded);
+        QVERIFY(!QFileInfo::exists(killed.folder));
+        QVERIFY(runningKept);
+
+        // This process's own folder is held as well; after the kill the
+        // other one goes.
+        TUnpackFolder own;
+        QVERIFY(own.isValid());
+        QVERIFY(Write(own.path() + "/x", "x"));
+        TUnpackFolder::RemoveLeftovers();
+        QVERIFY(!QFileInfo::exists(running.folder));
+        QVERIFY(QFileInfo::exists(own.path() + "/x"));
+        QStringList left = QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        left.removeOne(QFileInfo(own.path()).fileName());
+        QCOMPARE(left, others);
+        QCOMPARE(ReadAll(dir.filePath("elsewhere/keep")), QByteArray("keep"));
+    }
+
     void firmwareNames_data()
     {
         QTest::addColumn<QString>("name");

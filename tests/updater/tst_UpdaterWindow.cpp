@@ -1113,14 +1113,11 @@ private slots:
                                                    {"fw_12_1_0_v1.40.rpd", TestImage(1000, 3)}});
         const QString temp = folders->path("tmp");
         QVERIFY(QDir().mkpath(temp));
-        const QByteArray tmpdir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.toLocal8Bit());
         TMessageBoxWatcher boxes;
-        window->AnalyseArchive(zip);
-        if (tmpdir.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", tmpdir);
+        {
+            TTempFolderOverride tmpdir(temp);
+            window->AnalyseArchive(zip);
+        }
         QCOMPARE(boxes.titledTexts(), QStringList({"Внимание! | В архиве две прошивки одной платы: "
                                                    "images/fw_12_1_0_v1.39.bin и fw_12_1_0_v1.40.rpd"}));
         QCOMPARE(cell(0, 2), QStringLiteral("1.39"));
@@ -1335,6 +1332,28 @@ private slots:
             QCOMPARE(ReadAll(program("update.old/kalvar.ver")), QByteArray("1.38\n"));
             QCOMPARE(ReadAll(program("update.old/updater.json")), ReadAll(program("updater.json")));
         }
+    }
+
+    // What a killed run left half-made is gone once the window opens: the
+    // hidden copy meant for "update.old" and the folder of an unpacked
+    // archive. The backup itself and other folders stay.
+    void startRemovesWhatAKilledRunLeft()
+    {
+        QVERIFY(Write(program("update.old/kalvar"), "older"));
+        QVERIFY(Write(program(".update.old.copy/kalvar"), "half"));
+        QVERIFY(Write(program(".update.old.copy/lib/a.so"), "half"));
+        const QString temp = folders->path("tmp");
+        QVERIFY(Write(temp + "/firmware-AbCdEf/fw_12_1_0_v1.39.bin", "image"));
+        QVERIFY(Write(temp + "/firmware-AbCdEf/kalvar_mod/kalvar", "program"));
+        QVERIFY(Write(temp + "/other-AbCdEf/keep", "keep"));
+        {
+            TTempFolderOverride tmpdir(temp);
+            QVERIFY(openWindow(instrument(UnusedLoopbackPort())));
+        }
+        QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({"other-AbCdEf"}));
+        QVERIFY(!QFileInfo::exists(program(".update.old.copy")));
+        QCOMPARE(ReadAll(program("update.old/kalvar")), QByteArray("older"));
     }
 
     void restartWaits()
