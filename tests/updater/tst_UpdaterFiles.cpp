@@ -115,6 +115,25 @@ bool KillInstallAt(const QString& program, const QString& module, const QString&
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 3;
 }
 
+// Runs work in a child process that ends (exit code 3) at the kill-th call
+// of the step function work is given, as a power cut would end it.
+bool KillAtStep(int kill, const std::function<void(const std::function<void()>& step)>& work)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        int calls = 0;
+        work([&calls, kill] {
+            if (++calls == kill)
+                _exit(3);
+        });
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 3;
+}
+
 // Fails the named step of one file for the lifetime of the object.
 struct TStepFault
 {
@@ -297,19 +316,10 @@ private slots:
             QTemporaryDir dir;
             const QString program = dir.path();
             QVERIFY(make(program));
-            const pid_t child = fork();
-            QVERIFY(child >= 0);
-            if (child == 0) {
-                int step = 0;
-                Util::StepHook = [&step, kill](const QString&, const QString&) {
-                    if (++step == kill)
-                        _exit(3);
-                };
-                _exit(Util::ReplaceWithCopy(program, program + "/update.old") ? 0 : 1);
-            }
-            int status = 0;
-            QCOMPARE(waitpid(child, &status, 0), child);
-            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+            QVERIFY(KillAtStep(kill, [&program](const std::function<void()>& step) {
+                Util::StepHook = [step](const QString&, const QString&) { step(); };
+                Util::ReplaceWithCopy(program, program + "/update.old");
+            }));
             const auto check = [&] {
                 const QMap<QString, QByteArray> backup = Snapshot(program + "/update.old");
                 QVERIFY2(backup == whole || backup == old, qPrintable(QString::number(kill)));
@@ -390,6 +400,7 @@ private slots:
                 if (!folder.isValid() || !Write(folder.path() + "/kalvar_mod/kalvar", "program")
                     || ::write(fds[1], path.constData(), size_t(path.size())) != path.size())
                     _exit(1);
+                ::alarm(120); // ends by itself should the test not kill it
                 for (;;)
                     ::pause();
             }
@@ -404,11 +415,15 @@ private slots:
         };
         const auto kill = [](const TRun& run) {
             int status = 0;
-            return ::kill(run.pid, SIGKILL) == 0 && waitpid(run.pid, &status, 0) == run.pid;
+            return run.pid > 0 && ::kill(run.pid, SIGKILL) == 0 && waitpid(run.pid, &status, 0) == run.pid;
         };
         const TRun killed = start();
         const TRun running = start();
-        QVERIFY(killed.pid > 0 && running.pid > 0);
+        if (killed.pid <= 0 || running.pid <= 0) {
+            kill(killed);
+            kill(running);
+            QFAIL("no child process");
+        }
         QVERIFY(QFileInfo(killed.folder).fileName().startsWith("firmware-"));
         QVERIFY(QFileInfo::exists(killed.folder + "/kalvar_mod/kalvar"));
         QVERIFY(QFileInfo::exists(running.folder + "/kalvar_mod/kalvar"));
@@ -967,22 +982,14 @@ private slots:
             QVERIFY(f.make());
             const QMap<QString, QByteArray> before = Snapshot(f.program);
             TFakeCommands fakes;
-            const pid_t child = fork();
-            QVERIFY(child >= 0);
-            if (child == 0) {
-                int step = 0;
-                TModuleInstall::StepHook = [&step, kill](const QString&, const QString&) {
-                    if (++step == kill)
-                        _exit(3);
+            QVERIFY(KillAtStep(kill, [&f](const std::function<void()>& step) {
+                TModuleInstall::StepHook = [step](const QString&, const QString&) {
+                    step();
                     return true;
                 };
                 TModuleInstall install(f.module, f.program, "kalvar", "Program");
                 install.Install();
-                _exit(0);
-            }
-            int status = 0;
-            QCOMPARE(waitpid(child, &status, 0), child);
-            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+            }));
             const TModuleInstall::TRecoveryResult recovery = TModuleInstall::Recover(f.program);
             QVERIFY2(recovery.what == TModuleInstall::TRecovery::Finished
                          || recovery.what == TModuleInstall::TRecovery::Undone,

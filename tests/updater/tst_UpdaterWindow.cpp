@@ -86,6 +86,8 @@ private:
     std::unique_ptr<TTestFolders> folders;
     std::unique_ptr<TFakeCommands> fakes;
     std::unique_ptr<TFastTimings> timings;
+    // Archives are unpacked in the test's own temporary folder.
+    std::unique_ptr<TTempFolderOverride> temporary;
     std::unique_ptr<MainWindow> window;
     // Qt's plain box of a missing version file would block a test.
     std::unique_ptr<TPlainBoxCloser> plainBoxes;
@@ -207,6 +209,8 @@ private slots:
     {
         ResetUpdaterState();
         folders.reset(new TTestFolders);
+        QVERIFY(QDir().mkpath(folders->path("temporary")));
+        temporary.reset(new TTempFolderOverride(folders->path("temporary")));
         fakes.reset(new TFakeCommands);
         timings.reset(new TFastTimings);
         plainBoxes.reset(new TPlainBoxCloser);
@@ -220,6 +224,7 @@ private slots:
         plainBoxes.reset();
         timings.reset();
         fakes.reset();
+        temporary.reset();
         folders.reset();
         QTest::qWait(10);
     }
