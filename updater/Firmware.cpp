@@ -108,6 +108,11 @@ QByteArray FileSha256(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
+    return FileSha256(file);
+}
+
+QByteArray FileSha256(QFile& file)
+{
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray buffer(8192, Qt::Uninitialized);
     for (;;) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+
 struct TConfigBoard;
 
 // File names, versions, digests and archives of firmware images and
@@ -39,6 +41,8 @@ constexpr int DigestSize = 32;
 QByteArray Sha256(const QByteArray& data);
 // Empty when the file cannot be read.
 QByteArray FileSha256(const QString& path);
+// Of the rest of a file open for reading.
+QByteArray FileSha256(QFile& file);
 enum class DigestResult { Match, FileUnreadable, DigestMissing, Mismatch };
 DigestResult CheckDigest(const QString& path);
 // For data already in memory, against the digest file beside path.

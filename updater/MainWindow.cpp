@@ -18,7 +18,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSysInfo>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -133,8 +132,11 @@ MainWindow::MainWindow(QWidget* parent)
     ui->label_Version->setText(QStringLiteral("v") + QLatin1String(ProgramVersion));
 
     // A module install that the last run did not live to end is finished or
-    // undone before any version is read.
+    // undone before any version is read; what a stopped run left half-made
+    // is removed.
     TModuleInstall::RecoverAtStart(ProgramDir(), this);
+    Util::RemoveCopyLeftovers(QDir(ProgramDir()).filePath(QStringLiteral("update.old")));
+    TUnpackFolder::RemoveLeftovers();
     QTimer::singleShot(UpdaterTimings.FirstSearchDelayMs, this, &MainWindow::FindMainBoard);
 }
 
@@ -697,7 +699,7 @@ bool MainWindow::MakeBackup()
 {
     const QString folder = ProgramDir();
     const QString backup = QDir::cleanPath(folder) + QStringLiteral("/update.old");
-    if (Util::CopyPath(folder, backup))
+    if (Util::ReplaceWithCopy(folder, backup))
         return true;
     qDebug().noquote() << "Cannot copy " + folder + " to " + backup;
     ShowCriticalBox(WarningTitle, QStringLiteral("Не могу создать резервную копию ") + ShortName(backup),
@@ -910,7 +912,7 @@ void MainWindow::AnalyseArchive(const QString& archivePath)
         popup->deleteLater();
     };
 
-    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/firmware-XXXXXX"));
+    auto folder = std::make_unique<TUnpackFolder>();
     QStringList entries;
     if (!folder->isValid() || !Firmware::ExtractArchive(archivePath, folder->path(), &entries, nullptr)) {
         closePopup();

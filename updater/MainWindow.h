@@ -12,8 +12,8 @@
 
 class QCloseEvent;
 class QPushButton;
-class QTemporaryDir;
 class TcpModbus;
+class TUnpackFolder;
 struct TConfigBoard;
 
 namespace Ui {
@@ -119,5 +119,5 @@ private:
     Ui::MainWindowClass* ui;
     // Every archive is extracted into a private folder of its own, kept
     // while the window lives: rows refer to their files.
-    std::vector<std::unique_ptr<QTemporaryDir>> archiveFolders;
+    std::vector<std::unique_ptr<TUnpackFolder>> archiveFolders;
 };

@@ -1,6 +1,7 @@
 #include "ModuleInstall.h"
 
 #include "Firmware.h"
+#include "FolderAt.h"
 #include "MessageBoxes.h"
 #include "Util.h"
 
@@ -17,7 +18,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::function<bool(const QString& step, const QString& target)> TModuleInstall::StepHook;
@@ -46,17 +50,6 @@ bool Present(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// Flushes a file or a folder (its entries) to the disk.
-bool SyncPath(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 bool SkippedFolder(const QString& name)
 {
     return name == QLatin1String("base") || name == QLatin1String("firmware") || name == QLatin1String("update.old");
@@ -72,6 +65,111 @@ QString Beside(const QString& target, const char* suffix)
     const QFileInfo info(target);
     return info.path() + QStringLiteral("/.") + info.fileName() + QLatin1String(suffix);
 }
+
+// A file of an install, reached from the target folder without following a
+// link: the descriptor of its folder and, in that folder, the names of the
+// file, of its new copy and of its old one. A journal is believed only as
+// far as what it names is found there.
+class TPlace
+{
+public:
+    TPlace(const QString& base, const QString& relative)
+    {
+        QStringList parts = relative.split(QLatin1Char('/'));
+        const QString last = parts.takeLast();
+        name = QFile::encodeName(last);
+        staged = QFile::encodeName(QLatin1Char('.') + last + QLatin1String(".update-new"));
+        kept = QFile::encodeName(QLatin1Char('.') + last + QLatin1String(".update-old"));
+        const int baseFd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (baseFd >= 0) {
+            folder = OpenFolderBelow(baseFd, parts, state);
+            ::close(baseFd);
+        }
+    }
+    ~TPlace()
+    {
+        if (folder >= 0)
+            ::close(folder);
+    }
+    TPlace(const TPlace&) = delete;
+    TPlace& operator=(const TPlace&) = delete;
+
+    bool Reached() const { return folder >= 0; }
+    bool Has(const QByteArray& entry) const { return Reached() && EntryExistsAt(folder, entry); }
+
+    // The digest of the plain file (not a link) at the entry; empty if none.
+    QByteArray Digest(const QByteArray& entry) const
+    {
+        const int fd = Open(entry);
+        if (fd < 0)
+            return QByteArray();
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return QByteArray();
+        }
+        return Firmware::FileSha256(file);
+    }
+    bool IsPlain(const QByteArray& entry) const
+    {
+        struct stat st {};
+        return Reached() && ::fstatat(folder, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(st.st_mode);
+    }
+    // Both entries are one plain file, or plain files of the same bytes.
+    bool Same(const QByteArray& a, const QByteArray& b) const
+    {
+        struct stat sa {};
+        struct stat sb {};
+        if (::fstatat(folder, a.constData(), &sa, AT_SYMLINK_NOFOLLOW) != 0
+            || ::fstatat(folder, b.constData(), &sb, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(sa.st_mode)
+            || !S_ISREG(sb.st_mode))
+            return false;
+        if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+            return true;
+        const QByteArray digest = Digest(a);
+        return sa.st_size == sb.st_size && !digest.isEmpty() && digest == Digest(b);
+    }
+    bool Remove(const QByteArray& entry) const
+    {
+        return ::unlinkat(folder, entry.constData(), 0) == 0 || errno == ENOENT;
+    }
+    bool RemoveFolder() const { return ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0; }
+    bool Rename(const QByteArray& from, const QByteArray& to) const
+    {
+        return ::renameat(folder, from.constData(), folder, to.constData()) == 0;
+    }
+    bool SetMode(const QByteArray& entry, mode_t mode) const
+    {
+        const int fd = Open(entry);
+        const bool set = fd >= 0 && ::fchmod(fd, mode) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return set;
+    }
+
+    TEntryState state = TEntryState::Blocked;
+    QByteArray name;
+    QByteArray staged;
+    QByteArray kept;
+
+private:
+    // The plain file at the entry, opened for reading; -1 for anything else.
+    int Open(const QByteArray& entry) const
+    {
+        if (!Reached())
+            return -1;
+        const int fd = ::openat(folder, entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    int folder = -1;
+};
 
 // A path inside the target folder as the journal gives it.
 bool InsideRelative(const QString& path)
@@ -199,7 +297,7 @@ bool TModuleInstall::SyncFolders() const
         folders.insert(QFileInfo(folder).path());
     bool synced = true;
     for (const QString& folder : folders)
-        if (QFileInfo(folder).isDir() && !SyncPath(folder)) {
+        if (QFileInfo(folder).isDir() && !Util::SyncPath(folder)) {
             qDebug().noquote() << "Module install: cannot flush" << folder;
             synced = false;
         }
@@ -262,7 +360,7 @@ bool TModuleInstall::WriteJournal(TPhase phase)
         && file.write(data) == data.size() && ::fsync(file.handle()) == 0;
     file.close();
     written = written && file.error() == QFileDevice::NoError
-        && RenameOver(temp, m_target + QLatin1Char('/') + JournalName) && SyncPath(m_target);
+        && RenameOver(temp, m_target + QLatin1Char('/') + JournalName) && Util::SyncPath(m_target);
     if (!written) {
         qDebug().noquote() << "Module install: cannot write its journal" << file.errorString();
         QFile::remove(temp);
@@ -275,7 +373,7 @@ bool TModuleInstall::WriteJournal(TPhase phase)
 bool TModuleInstall::RemoveJournal()
 {
     const QString path = m_target + QLatin1Char('/') + JournalName;
-    const bool removed = (!Present(path) || QFile::remove(path)) && SyncPath(m_target);
+    const bool removed = (!Present(path) || QFile::remove(path)) && Util::SyncPath(m_target);
     if (!removed)
         qDebug().noquote() << "Module install: cannot remove" << path;
     m_phase = TPhase::None;
@@ -305,7 +403,7 @@ bool TModuleInstall::StageFile(TFile& file)
     QFile::Permissions mode = file.hasOld ? target.permissions() : QFileInfo(file.source).permissions();
     if (!m_program.isEmpty() && Relative(file.target) == QDir::cleanPath(m_program))
         mode = ProgramPermissions;
-    if (!QFile::setPermissions(file.staged, mode) || !SyncPath(file.staged))
+    if (!QFile::setPermissions(file.staged, mode) || !Util::SyncPath(file.staged))
         return fail(QStringLiteral("cannot set the mode of ") + file.staged);
     if (file.hasOld) {
         Allowed("keep", file.target);
@@ -314,7 +412,7 @@ bool TModuleInstall::StageFile(TFile& file)
         // A second name for the old file, or a copy where links are not
         // to be had.
         if (::link(QFile::encodeName(file.target).constData(), QFile::encodeName(file.kept).constData()) != 0
-            && !(QFile::copy(file.target, file.kept) && SyncPath(file.kept)))
+            && !(QFile::copy(file.target, file.kept) && Util::SyncPath(file.kept)))
             return fail(QStringLiteral("cannot keep ") + file.target);
     }
     return true;
@@ -379,7 +477,8 @@ bool TModuleInstall::DropOld()
         if (!file.hasOld)
             continue;
         Allowed("drop", file.target);
-        if (Present(file.kept) && !QFile::remove(file.kept)) {
+        const TPlace place(m_target, Relative(file.target));
+        if (place.Has(place.kept) && !place.Remove(place.kept)) {
             qDebug().noquote() << "Module install: cannot remove" << file.kept;
             dropped = false;
         }
@@ -399,30 +498,57 @@ bool TModuleInstall::Undo()
 {
     const bool renamed = m_phase == TPhase::Ready || m_phase == TPhase::Undoing;
     bool undone = true;
+    const auto leave = [&undone](const TFile& file, const char* why) {
+        qDebug().noquote() << "Module install: left" << file.target << why;
+        undone = false;
+    };
     for (qsizetype i = m_files.size() - 1; i >= 0; --i) {
         const TFile& file = m_files.at(i);
         Allowed("restore", file.target);
-        if (!renamed) {
-            // Nothing was renamed yet: the old file stands in its place.
-            if (Present(file.kept) && !QFile::remove(file.kept))
-                undone = false;
-        } else if (Present(file.kept)) {
-            // A file not renamed yet is its own old one: the rename leaves
-            // both names.
-            if (!RenameOver(file.kept, file.target) || (Present(file.kept) && !QFile::remove(file.kept))) {
-                qDebug().noquote() << "Module install: cannot put back" << file.target;
-                undone = false;
-            }
-        } else if (!file.hasOld && Present(file.target) && !QFile::remove(file.target)) {
-            qDebug().noquote() << "Module install: cannot remove" << file.target;
-            undone = false;
+        const TPlace place(m_target, Relative(file.target));
+        if (place.state == TEntryState::Missing) {
+            // The folder is gone, and the file with it.
+            if (file.hasOld)
+                leave(file, "(the old file is gone)");
+            continue;
         }
-        if (Present(file.staged) && !QFile::remove(file.staged))
-            undone = false;
+        if (!place.Reached()) {
+            leave(file, "(not reached without a link)");
+            continue;
+        }
+        const bool hasTarget = place.Has(place.name);
+        if (place.Has(place.kept) && !place.IsPlain(place.kept)) {
+            leave(file, "(the old file is not a plain file)");
+        } else if (place.Has(place.kept)) {
+            if (!renamed || (hasTarget && place.Same(place.kept, place.name))) {
+                // Nothing renamed yet, or this file not yet: the old file
+                // stands in its place.
+                if (hasTarget ? !place.Remove(place.kept) : !place.Rename(place.kept, place.name))
+                    leave(file, "(cannot put back the old file)");
+            } else if (!hasTarget || place.Digest(place.name) == file.digest) {
+                if (!place.Rename(place.kept, place.name))
+                    leave(file, "(cannot put back the old file)");
+            } else {
+                leave(file, "(neither the old file nor the new one)");
+            }
+        } else if (file.hasOld) {
+            if (!hasTarget)
+                leave(file, "(the old file is gone)");
+        } else if (renamed && hasTarget) {
+            // Only the new file itself is removed.
+            if (place.Digest(place.name) != file.digest)
+                leave(file, "(not the new file)");
+            else if (!place.Remove(place.name))
+                leave(file, "(cannot remove the new file)");
+        }
+        if (place.Has(place.staged) && !place.Remove(place.staged))
+            leave(file, "(cannot remove the new copy)");
     }
-    for (qsizetype i = m_newFolders.size() - 1; i >= 0; --i)
-        if (Present(m_newFolders.at(i)))
-            QDir().rmdir(m_newFolders.at(i));
+    for (qsizetype i = m_newFolders.size() - 1; i >= 0; --i) {
+        const TPlace place(m_target, Relative(m_newFolders.at(i)));
+        if (place.Has(place.name))
+            place.RemoveFolder();
+    }
     return SyncFolders() && undone;
 }
 
@@ -482,19 +608,22 @@ TModuleInstall::TRecoveryResult TModuleInstall::Recover(const QString& target)
     if (install.m_phase == TPhase::Ready) {
         // Every new file, renamed in or still beside its target, must be
         // whole for the install to be finished.
-        const bool whole = std::all_of(install.m_files.cbegin(), install.m_files.cend(), [](const TFile& f) {
-            const QString path = Present(f.staged) ? f.staged : f.target;
-            return QFileInfo(path).isFile() && Firmware::FileSha256(path) == f.digest;
-        });
+        const bool whole =
+            std::all_of(install.m_files.cbegin(), install.m_files.cend(), [&install](const TFile& f) {
+                const TPlace place(install.m_target, install.Relative(f.target));
+                return place.Digest(place.Has(place.staged) ? place.staged : place.name) == f.digest;
+            });
         if (whole) {
             bool finished = true;
-            for (const TFile& f : install.m_files)
-                if (Present(f.staged) && !RenameOver(f.staged, f.target))
+            for (const TFile& f : install.m_files) {
+                const TPlace place(install.m_target, install.Relative(f.target));
+                if (place.Has(place.staged) && !place.Rename(place.staged, place.name))
                     finished = false;
-            if (!install.m_program.isEmpty())
-                finished = QFile::setPermissions(install.m_target + QLatin1Char('/') + install.m_program,
-                                                 ProgramPermissions)
-                    && finished;
+            }
+            if (!install.m_program.isEmpty()) {
+                const TPlace program(install.m_target, install.m_program);
+                finished = program.SetMode(program.name, 0755) && finished;
+            }
             finished = finished && install.SyncFolders() && install.DropOld() && install.RemoveJournal();
             result.what = finished ? TRecovery::Finished : TRecovery::Failed;
             qDebug().noquote() << "Module install of" << result.name << (finished ? "finished" : "not finished");

@@ -52,8 +52,10 @@ public:
         QString name; // the module's name
     };
     // Finishes an install whose new files were all in place and checked when
-    // it stopped, undoes any other; Failed when the folder could not be put
-    // in order (the journal then stays for the next try).
+    // it stopped, undoes any other. Files are reached without following a
+    // link, and a file is removed or put back only when it is what the
+    // journal says (its digest); Failed when the folder could not be put in
+    // order (what does not match stays, and so does the journal).
     static TRecoveryResult Recover(const QString& target);
     // The operator's box for a recovery (empty text for Nothing).
     static QString RecoveryText(const TRecoveryResult& result);

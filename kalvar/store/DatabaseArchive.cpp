@@ -3,6 +3,7 @@
 #include "ComplexReportLevel.h"
 #include "Constants.h"
 #include "DBLevel.h"
+#include "FolderAt.h"
 #include "MeasurementLevel.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
@@ -283,7 +284,7 @@ qint64 RestoreSize(const QList<TZipArchive::TEntry>& entries, const QList<std::o
 class TRestoreFolder
 {
 public:
-    enum TState { Found, Missing, Link, Blocked };
+    using TState = TEntryState;
 
     explicit TRestoreFolder(const QString& base)
     {
@@ -304,7 +305,7 @@ public:
     // reason otherwise.
     int Folder(const QStringList& parts, qsizetype count, TState& state)
     {
-        state = Found;
+        state = TEntryState::Found;
         int fd = m_Base;
         QString key;
         for (qsizetype i = 0; i < count; ++i) {
@@ -316,28 +317,17 @@ public:
                 continue;
             }
             const int parent = fd;
-            QByteArray name = QFile::encodeName(parts.at(i));
-            fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0 && errno == ENOENT) {
+            const QByteArray name = QFile::encodeName(parts.at(i));
+            fd = OpenFolderAt(parent, name, state);
+            if (state == TEntryState::Missing) {
                 // A folder whose name differs only in case is the same
                 // level to the tree: the entry goes into it.
                 const QByteArray sibling = SiblingIgnoringCase(parent, name, true);
-                if (!sibling.isEmpty()) {
-                    name = sibling;
-                    fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                }
+                if (!sibling.isEmpty())
+                    fd = OpenFolderAt(parent, sibling, state);
             }
-            if (fd < 0 && errno == ENOENT) {
-                state = Missing;
+            if (fd < 0)
                 return -1;
-            }
-            if (fd < 0) {
-                struct stat st {};
-                state = ::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
-                    ? Link
-                    : Blocked;
-                return -1;
-            }
             // Folders come one after another in a restore: a few kept
             // open are enough. The ones on the way are no longer needed.
             if (m_Open.size() >= MaxOpen)
@@ -426,12 +416,7 @@ public:
     // isLink tells whether it is a link.
     static bool Exists(int folder, const QString& fileName, bool* isLink = nullptr)
     {
-        struct stat st {};
-        const bool exists
-            = ::fstatat(folder, QFile::encodeName(fileName).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (isLink)
-            *isLink = exists && S_ISLNK(st.st_mode);
-        return exists;
+        return EntryExistsAt(folder, QFile::encodeName(fileName), isLink);
     }
 
     // The name a file entry is written to: the name itself, or the plain
@@ -779,16 +764,16 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
 
         TFault fault = n > 0 ? faults.at(node.Parent) : NoFault;
         bool recordsWritten = false;
-        TRestoreFolder::TState state = TRestoreFolder::Found;
+        TRestoreFolder::TState state = TEntryState::Found;
         int fd = -1;
         if (fault == NoFault) {
             fd = folder.Folder(parts, parts.size(), state);
-            if (state == TRestoreFolder::Link)
+            if (state == TEntryState::Link)
                 fault = LinkFault;
-            else if (state == TRestoreFolder::Blocked)
+            else if (state == TEntryState::Blocked)
                 fault = BlockedFault;
         }
-        if (fault == NoFault && state == TRestoreFolder::Missing) {
+        if (fault == NoFault && state == TEntryState::Missing) {
             const QString path = JoinCleanPath(base, parts.join(QLatin1Char('/')));
             const int parent = folder.Folder(parts, parts.size() - 1, state);
             const QByteArray hidden = parent >= 0 && LevelStep(QStringLiteral("restore-folder"), path)

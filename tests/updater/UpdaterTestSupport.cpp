@@ -120,6 +120,20 @@ TFastTimings::~TFastTimings()
     UpdaterTimings = TUpdaterTimings();
 }
 
+TTempFolderOverride::TTempFolderOverride(const QString& folder)
+    : m_old(qgetenv("TMPDIR"))
+{
+    qputenv("TMPDIR", QFile::encodeName(folder));
+}
+
+TTempFolderOverride::~TTempFolderOverride()
+{
+    if (m_old.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", m_old);
+}
+
 void ResetUpdaterState()
 {
     UpdaterConfig = TAppConfigStruct();

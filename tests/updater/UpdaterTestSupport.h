@@ -53,6 +53,20 @@ public:
     ~TFastTimings();
 };
 
+// Points TMPDIR (the updater's temporary folder) at a folder for the
+// lifetime of the object.
+class TTempFolderOverride
+{
+public:
+    explicit TTempFolderOverride(const QString& folder);
+    ~TTempFolderOverride();
+    TTempFolderOverride(const TTempFolderOverride&) = delete;
+    TTempFolderOverride& operator=(const TTempFolderOverride&) = delete;
+
+private:
+    QByteArray m_old;
+};
+
 // Resets the updater's program-wide state (search results, flags).
 void ResetUpdaterState();
 

@@ -17,7 +17,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -107,6 +109,25 @@ bool KillInstallAt(const QString& program, const QString& module, const QString&
         };
         TModuleInstall install(module, program, "kalvar", "Program");
         install.Install();
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 3;
+}
+
+// Runs work in a child process that ends (exit code 3) at the kill-th call
+// of the step function work is given, as a power cut would end it.
+bool KillAtStep(int kill, const std::function<void(const std::function<void()>& step)>& work)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        int calls = 0;
+        work([&calls, kill] {
+            if (++calls == kill)
+                _exit(3);
+        });
         _exit(0);
     }
     int status = 0;
@@ -258,6 +279,174 @@ private slots:
         // A destination that cannot be made fails.
         QVERIFY(!Util::CopyPath(program + "/lib/keep", program + "/kalvar/sub"));
         QCOMPARE(ReadAll(program + "/kalvar"), QByteArray("new"));
+    }
+
+    // The backup killed at each of its steps: "update.old" is the whole
+    // earlier copy or the whole new one, and the next start leaves no hidden
+    // part of it behind.
+    void backupKilledAtEveryStep_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("over an earlier copy") << true;
+        QTest::newRow("the first copy") << false;
+    }
+    void backupKilledAtEveryStep()
+    {
+        QFETCH(bool, earlier);
+        const auto make = [earlier](const QString& program) {
+            return Write(program + "/kalvar", "new") && Write(program + "/kalvar.ver", "1.39\n")
+                && Write(program + "/lib/a.so", "a") && Write(program + "/lib/deep/b.so", "b")
+                && Write(program + "/base/db.json", "db")
+                && (!earlier
+                    || (Write(program + "/update.old/kalvar", "old") && Write(program + "/update.old/x", "x")));
+        };
+        QTemporaryDir reference;
+        QVERIFY(make(reference.path()));
+        const QMap<QString, QByteArray> old = Snapshot(reference.filePath("update.old"));
+        int steps = 0;
+        Util::StepHook = [&steps](const QString&, const QString&) { ++steps; };
+        QVERIFY(Util::ReplaceWithCopy(reference.path(), reference.filePath("update.old")));
+        Util::StepHook = nullptr;
+        const QMap<QString, QByteArray> whole = Snapshot(reference.filePath("update.old"));
+        QCOMPARE(whole.value("kalvar"), QByteArray("new"));
+        QCOMPARE(whole.value("lib/deep/b.so"), QByteArray("b"));
+        QVERIFY(steps >= 4); // one for each file at least
+
+        for (int kill = 1; kill <= steps; ++kill) {
+            QTemporaryDir dir;
+            const QString program = dir.path();
+            QVERIFY(make(program));
+            QVERIFY(KillAtStep(kill, [&program](const std::function<void()>& step) {
+                Util::StepHook = [step](const QString&, const QString&) { step(); };
+                Util::ReplaceWithCopy(program, program + "/update.old");
+            }));
+            const auto check = [&] {
+                const QMap<QString, QByteArray> backup = Snapshot(program + "/update.old");
+                QVERIFY2(backup == whole || backup == old, qPrintable(QString::number(kill)));
+            };
+            check();
+            if (QTest::currentTestFailed())
+                return;
+            Util::RemoveCopyLeftovers(program + "/update.old"); // the next start
+            check();
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot));
+        }
+    }
+
+    // A full disk in the middle of the backup: the earlier copy stays whole
+    // (or none is made), and nothing of the new one is left.
+    void backupOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("over an earlier copy") << true;
+        QTest::newRow("the first copy") << false;
+    }
+    void backupOnAFullDisk()
+    {
+        QFETCH(bool, earlier);
+        QTemporaryDir dir;
+        const QString program = dir.path();
+        QVERIFY(Write(program + "/kalvar", TestImage(48 * 1024)));
+        QVERIFY(Write(program + "/lib/a.so", TestImage(48 * 1024, 2)));
+        QVERIFY(Write(program + "/lib/b.so", TestImage(96 * 1024, 3)));
+        if (earlier)
+            QVERIFY(Write(program + "/update.old/kalvar", "old"));
+        const QMap<QString, QByteArray> before = Snapshot(program);
+        QCOMPARE(filesize::SaveWithLimit(64 * 1024,
+                                         [&program] { return Util::ReplaceWithCopy(program, program + "/update.old"); }),
+                 filesize::Refused);
+        QCOMPARE(Snapshot(program), before);
+    }
+
+    // Folders of unpacked archives: one whose updater was killed goes at the
+    // next start, one that a running updater holds stays; nothing else in
+    // the temporary folder is taken, nor reached through a link.
+    void unpackFoldersOfKilledRuns()
+    {
+        QTemporaryDir dir;
+        const QString temp = dir.filePath("tmp");
+        QVERIFY(QDir().mkpath(temp));
+        QVERIFY(Write(dir.filePath("elsewhere/keep"), "keep"));
+        QVERIFY(QFile::link(dir.filePath("elsewhere"), temp + "/firmware-Linked"));
+        QVERIFY(Write(temp + "/firmware-abc/x", "short"));
+        QVERIFY(Write(temp + "/firmware-AbCdEfG/x", "long"));
+        QVERIFY(Write(temp + "/firmware-AbCdEf.zip", "a file"));
+        QVERIFY(Write(temp + "/firmware-ABCDEF", "a file of that name"));
+        QVERIFY(Write(temp + "/Firmware-AbCdEf/x", "other case"));
+        QVERIFY(Write(temp + "/firmware_AbCdEf/x", "other name"));
+        const QStringList others = QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        TTempFolderOverride tmpdir(temp);
+
+        // An updater in a child process that unpacks into its folder and
+        // waits; its folder's name comes through the pipe.
+        struct TRun
+        {
+            pid_t pid = -1;
+            QString folder;
+        };
+        const auto start = [] {
+            TRun run;
+            int fds[2];
+            if (::pipe(fds) != 0)
+                return run;
+            run.pid = fork();
+            if (run.pid == 0) {
+                ::close(fds[0]);
+                TUnpackFolder folder;
+                const QByteArray path = QFile::encodeName(folder.path()) + '\n';
+                if (!folder.isValid() || !Write(folder.path() + "/kalvar_mod/kalvar", "program")
+                    || ::write(fds[1], path.constData(), size_t(path.size())) != path.size())
+                    _exit(1);
+                ::alarm(120); // ends by itself should the test not kill it
+                for (;;)
+                    ::pause();
+            }
+            ::close(fds[1]);
+            QByteArray path;
+            char c = 0;
+            while (::read(fds[0], &c, 1) == 1 && c != '\n')
+                path += c;
+            ::close(fds[0]);
+            run.folder = QFile::decodeName(path);
+            return run;
+        };
+        const auto kill = [](const TRun& run) {
+            int status = 0;
+            return run.pid > 0 && ::kill(run.pid, SIGKILL) == 0 && waitpid(run.pid, &status, 0) == run.pid;
+        };
+        const TRun killed = start();
+        const TRun running = start();
+        if (killed.pid <= 0 || running.pid <= 0) {
+            kill(killed);
+            kill(running);
+            QFAIL("no child process");
+        }
+        QVERIFY(QFileInfo(killed.folder).fileName().startsWith("firmware-"));
+        QVERIFY(QFileInfo::exists(killed.folder + "/kalvar_mod/kalvar"));
+        QVERIFY(QFileInfo::exists(running.folder + "/kalvar_mod/kalvar"));
+        const bool killedEnded = kill(killed);
+        TUnpackFolder::RemoveLeftovers();
+        const bool runningKept = QFileInfo::exists(running.folder + "/kalvar_mod/kalvar");
+        const bool runningEnded = kill(running);
+        QVERIFY(killedEnded && runningEnded);
+        QVERIFY(!QFileInfo::exists(killed.folder));
+        QVERIFY(runningKept);
+
+        // This process's own folder is held as well; after the kill the
+        // other one goes.
+        TUnpackFolder own;
+        QVERIFY(own.isValid());
+        QVERIFY(Write(own.path() + "/x", "x"));
+        TUnpackFolder::RemoveLeftovers();
+        QVERIFY(!QFileInfo::exists(running.folder));
+        QVERIFY(QFileInfo::exists(own.path() + "/x"));
+        QStringList left = QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        left.removeOne(QFileInfo(own.path()).fileName());
+        QCOMPARE(left, others);
+        QCOMPARE(ReadAll(dir.filePath("elsewhere/keep")), QByteArray("keep"));
     }
 
     void firmwareNames_data()
@@ -770,6 +959,120 @@ private slots:
         QCOMPARE(ReadAll(f.dir.filePath("outside")), QByteArray("outside"));
         if (left == "all renamed")
             QCOMPARE(ModeOf(f.program + "/kalvar"), Executable);
+    }
+
+    // A kill at each step of an install, then the next start: the module is
+    // finished or put back, never left for the operator, and the folder holds
+    // the whole old module or the whole new one.
+    void recoveryAfterAKillAtEveryStep()
+    {
+        int steps = 0;
+        {
+            TModuleFixture f;
+            QVERIFY(f.make());
+            TFakeCommands fakes;
+            TModuleInstall::StepHook = [&steps](const QString&, const QString&) { return ++steps > 0; };
+            TModuleInstall install(f.module, f.program, "kalvar", "Program");
+            QVERIFY(install.Install());
+            TModuleInstall::StepHook = nullptr;
+        }
+        QVERIFY(steps > 20);
+        for (int kill = 1; kill <= steps; ++kill) {
+            TModuleFixture f;
+            QVERIFY(f.make());
+            const QMap<QString, QByteArray> before = Snapshot(f.program);
+            TFakeCommands fakes;
+            QVERIFY(KillAtStep(kill, [&f](const std::function<void()>& step) {
+                TModuleInstall::StepHook = [step](const QString&, const QString&) {
+                    step();
+                    return true;
+                };
+                TModuleInstall install(f.module, f.program, "kalvar", "Program");
+                install.Install();
+            }));
+            const TModuleInstall::TRecoveryResult recovery = TModuleInstall::Recover(f.program);
+            QVERIFY2(recovery.what == TModuleInstall::TRecovery::Finished
+                         || recovery.what == TModuleInstall::TRecovery::Undone,
+                     qPrintable(QString::number(kill)));
+            const QMap<QString, QByteArray> after = Snapshot(f.program);
+            if (recovery.what == TModuleInstall::TRecovery::Undone)
+                QCOMPARE(after, before);
+            else
+                QCOMPARE(after.value("kalvar"), QByteArray("new program"));
+            QVERIFY(std::none_of(after.keyBegin(), after.keyEnd(), [](const QString& name) {
+                return QFileInfo(name).fileName().startsWith('.');
+            }));
+        }
+    }
+
+    // A journal that does not describe the folder (damaged, or not this
+    // updater's): only files that are what it says are touched, nothing is
+    // reached through a link, and the box says when the module could not be
+    // put back. Each file is (path, content whose digest the journal gives,
+    // "old").
+    void recoveryFromAJournalNotBelieved_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<bool>("recovered");
+        QTest::newRow("the program as new, another digest")
+            << "undo" << QStringList({"kalvar|other program|new"}) << QStringList() << false;
+        QTest::newRow("the program as new, ready, another digest")
+            << "ready" << QStringList({"kalvar|other program|new"}) << QStringList() << false;
+        QTest::newRow("a file through a link, its own digest")
+            << "undo" << QStringList({"lnk/keep.txt|keep|new"}) << QStringList() << false;
+        QTest::newRow("a file through a link, ready, its own digest")
+            << "ready" << QStringList({"lnk/keep.txt|keep|new"}) << QStringList() << false;
+        QTest::newRow("a new file that matches beside one that does not")
+            << "undo" << QStringList({"lib/a.so|old a|new", "kalvar|other program|new"}) << QStringList({"lib/a.so"})
+            << false;
+        QTest::newRow("files that are gone")
+            << "undo" << QStringList({"lib/c.so|c|new", "gone/d.so|d|new", "kalvar|x|old"}) << QStringList() << true;
+        QTest::newRow("an old file that is gone")
+            << "undo" << QStringList({"lib/c.so|c|old"}) << QStringList() << false;
+        QTest::newRow("an old file kept aside as a link")
+            << "undo" << QStringList({"settings.json|{}|old"}) << QStringList() << false;
+    }
+    void recoveryFromAJournalNotBelieved()
+    {
+        QFETCH(QString, state);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, removed);
+        QFETCH(bool, recovered);
+        TModuleFixture f;
+        QVERIFY(f.make());
+        const QString outside = f.dir.filePath("outside");
+        QVERIFY(Write(outside + "/keep.txt", "keep"));
+        QVERIFY(QFile::link(outside, f.program + "/lnk"));
+        QVERIFY(QFile::link(outside + "/keep.txt", f.program + "/.settings.json.update-old"));
+        QJsonArray entries;
+        for (const QString& file : files) {
+            const QStringList parts = file.split('|');
+            entries.append(QJsonObject {{"path", parts.at(0)},
+                                        {"digest", QString(Firmware::Sha256(parts.at(1).toUtf8()).toHex())},
+                                        {"old", parts.at(2) == "old"}});
+        }
+        const QByteArray journal =
+            QJsonDocument(QJsonObject {{"state", state}, {"name", "Program"}, {"files", entries}}).toJson();
+        QVERIFY(Write(f.program + "/.update-install.json", journal));
+        QMap<QString, QByteArray> expected = Snapshot(f.program);
+        expected.remove(".update-install.json");
+        for (const QString& file : removed)
+            expected.remove(file);
+
+        const TModuleInstall::TRecoveryResult recovery = TModuleInstall::Recover(f.program);
+        QCOMPARE(TModuleInstall::RecoveryText(recovery),
+                 recovered ? QStringLiteral("Прерванное обновление модуля Program отменено!\nВосстановлена прежняя версия")
+                           : QStringLiteral("Не могу восстановить модуль Program после прерванного обновления!"));
+        // The journal of a module not put back stays for the next start.
+        QCOMPARE(QFileInfo::exists(f.program + "/.update-install.json"), !recovered);
+        QMap<QString, QByteArray> after = Snapshot(f.program);
+        after.remove(".update-install.json");
+        QCOMPARE(after, expected);
+        const QMap<QString, QByteArray> outsideFiles {{"keep.txt", "keep"}};
+        QCOMPARE(Snapshot(outside), outsideFiles);
+        QVERIFY(QFileInfo(f.program + "/lnk").isSymLink());
     }
 
     // A failure at any step leaves the old program byte for byte and no

@@ -13,7 +13,12 @@ class TestUpdaterStart : public QObject
 private slots:
     void secondInstanceLeavesAtOnce()
     {
+        // Its start clears the temporary folder of what killed runs left: its own one.
+        QTemporaryDir temp;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", temp.path());
         QProcess first;
+        first.setProcessEnvironment(environment);
         first.setProgram(QStringLiteral(UPDATER_BINARY));
         first.setProcessChannelMode(QProcess::MergedChannels);
         first.start();
@@ -29,6 +34,7 @@ private slots:
         QVERIFY2(output.contains("updater.json"), output.constData());
 
         QProcess second;
+        second.setProcessEnvironment(environment);
         second.setProgram(QStringLiteral(UPDATER_BINARY));
         second.setProcessChannelMode(QProcess::MergedChannels);
         second.start();

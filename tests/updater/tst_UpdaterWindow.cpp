@@ -86,6 +86,8 @@ private:
     std::unique_ptr<TTestFolders> folders;
     std::unique_ptr<TFakeCommands> fakes;
     std::unique_ptr<TFastTimings> timings;
+    // Archives are unpacked in the test's own temporary folder.
+    std::unique_ptr<TTempFolderOverride> temporary;
     std::unique_ptr<MainWindow> window;
     // Qt's plain box of a missing version file would block a test.
     std::unique_ptr<TPlainBoxCloser> plainBoxes;
@@ -207,6 +209,8 @@ private slots:
     {
         ResetUpdaterState();
         folders.reset(new TTestFolders);
+        QVERIFY(QDir().mkpath(folders->path("temporary")));
+        temporary.reset(new TTempFolderOverride(folders->path("temporary")));
         fakes.reset(new TFakeCommands);
         timings.reset(new TFastTimings);
         plainBoxes.reset(new TPlainBoxCloser);
@@ -220,6 +224,7 @@ private slots:
         plainBoxes.reset();
         timings.reset();
         fakes.reset();
+        temporary.reset();
         folders.reset();
         QTest::qWait(10);
     }
@@ -1113,14 +1118,11 @@ private slots:
                                                    {"fw_12_1_0_v1.40.rpd", TestImage(1000, 3)}});
         const QString temp = folders->path("tmp");
         QVERIFY(QDir().mkpath(temp));
-        const QByteArray tmpdir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp.toLocal8Bit());
         TMessageBoxWatcher boxes;
-        window->AnalyseArchive(zip);
-        if (tmpdir.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", tmpdir);
+        {
+            TTempFolderOverride tmpdir(temp);
+            window->AnalyseArchive(zip);
+        }
         QCOMPARE(boxes.titledTexts(), QStringList({"Внимание! | В архиве две прошивки одной платы: "
                                                    "images/fw_12_1_0_v1.39.bin и fw_12_1_0_v1.40.rpd"}));
         QCOMPARE(cell(0, 2), QStringLiteral("1.39"));
@@ -1335,6 +1337,28 @@ private slots:
             QCOMPARE(ReadAll(program("update.old/kalvar.ver")), QByteArray("1.38\n"));
             QCOMPARE(ReadAll(program("update.old/updater.json")), ReadAll(program("updater.json")));
         }
+    }
+
+    // What a killed run left half-made is gone once the window opens: the
+    // hidden copy meant for "update.old" and the folder of an unpacked
+    // archive. The backup itself and other folders stay.
+    void startRemovesWhatAKilledRunLeft()
+    {
+        QVERIFY(Write(program("update.old/kalvar"), "older"));
+        QVERIFY(Write(program(".update.old.copy/kalvar"), "half"));
+        QVERIFY(Write(program(".update.old.copy/lib/a.so"), "half"));
+        const QString temp = folders->path("tmp");
+        QVERIFY(Write(temp + "/firmware-AbCdEf/fw_12_1_0_v1.39.bin", "image"));
+        QVERIFY(Write(temp + "/firmware-AbCdEf/kalvar_mod/kalvar", "program"));
+        QVERIFY(Write(temp + "/other-AbCdEf/keep", "keep"));
+        {
+            TTempFolderOverride tmpdir(temp);
+            QVERIFY(openWindow(instrument(UnusedLoopbackPort())));
+        }
+        QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({"other-AbCdEf"}));
+        QVERIFY(!QFileInfo::exists(program(".update.old.copy")));
+        QCOMPARE(ReadAll(program("update.old/kalvar")), QByteArray("older"));
     }
 
     void restartWaits()
