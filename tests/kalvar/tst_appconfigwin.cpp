@@ -78,6 +78,7 @@ void OnShownFrame(std::function<void(TTemplateWin*)> fn)
             if (frame && frame->isVisible() && frame->findChild<TSetupAppConfigWin*>()) {
                 timer->stop();
                 timer->deleteLater();
+                TCloseModalsOnFailure closeOnFailure;
                 fn(frame);
                 return;
             }

@@ -13,6 +13,7 @@
 #include "DeviceStructs.h"
 #include "HardwareInterface.h"
 #include "LinkRig.h"
+#include "MessageBoxWatcher.h"
 #include "ResultVocabulary.h"
 #include "Settings.h"
 
@@ -259,6 +260,7 @@ void TestDeviceStatusWin::statusButtonCloses()
     owner.setGeometry(40, 30, 900, 500);
     bool seen = false;
     QTimer::singleShot(0, &owner, [&seen, &owner] {
+        TCloseModalsOnFailure closeOnFailure;
         TShowDeviceStatusWin* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = qobject_cast<TShowDeviceStatusWin*>(QApplication::activeModalWidget())),
                                  2000);
@@ -273,6 +275,7 @@ void TestDeviceStatusWin::statusButtonCloses()
 
     // Escape closes it too.
     QTimer::singleShot(0, &owner, [] {
+        TCloseModalsOnFailure closeOnFailure;
         QWidget* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = QApplication::activeModalWidget()), 2000);
         QTest::keyClick(dialog, Qt::Key_Escape);

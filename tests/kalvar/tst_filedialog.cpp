@@ -32,7 +32,8 @@ QFileDialog* OpenDialog()
 
 // Runs `action` on the file dialog once it is shown; the action accepts or
 // rejects it. Any other box that opens meanwhile (an overwrite question)
-// is counted and answered.
+// is counted and answered. Once a check has failed, every modal dialog is
+// rejected.
 class TDialogDriver
 {
 public:
@@ -40,6 +41,7 @@ public:
         : m_action(std::move(action))
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            TCloseModalsOnFailure closeOnFailure;
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
                     ++otherBoxes;
@@ -306,7 +308,16 @@ private Q_SLOTS:
         QStringList low;
         int rowsChecked = 0;
         TDialogDriver driver([&](QFileDialog* dialog) {
-            QCoreApplication::processEvents();
+            for (const char* name : {"listView", "sidebar"}) {
+                auto* view = dialog->findChild<QAbstractItemView*>(QLatin1String(name));
+                QVERIFY(view);
+                // The folder's rows come from another thread.
+                QModelIndex first;
+                QTRY_VERIFY2_WITH_TIMEOUT((first = view->model()->index(0, 0, view->rootIndex())).isValid(), name,
+                                          10000);
+                QVERIFY2(view->visualRect(first).height() >= 48, name);
+                ++rowsChecked;
+            }
             geometry = dialog->geometry();
             screen = dialog->screen()->geometry();
             const QList<QWidget*> children = dialog->findChildren<QWidget*>();
@@ -315,14 +326,6 @@ private Q_SLOTS:
                                     || qobject_cast<QLineEdit*>(w);
                 if (target && w->isVisible() && w->height() < 48)
                     low << QStringLiteral("%1 %2").arg(QLatin1String(w->metaObject()->className()), w->objectName());
-            }
-            for (const char* name : {"listView", "sidebar"}) {
-                auto* view = dialog->findChild<QAbstractItemView*>(QLatin1String(name));
-                QVERIFY(view);
-                const QModelIndex first = view->model()->index(0, 0, view->rootIndex());
-                QVERIFY2(first.isValid(), name);
-                QVERIFY2(view->visualRect(first).height() >= 48, name);
-                ++rowsChecked;
             }
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             QVERIFY(types);

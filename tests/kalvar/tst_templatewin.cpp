@@ -31,6 +31,8 @@
 #include "Help.h"
 #include "HelpDialog.h"
 #include "LinkRig.h"
+#include "MessageBoxWatcher.h"
+#include "PictureCompare.h"
 #include "Pixmaps.h"
 #include "Settings.h"
 #include "TemplateWin.h"
@@ -297,7 +299,8 @@ void TestTemplateWin::hiddenButtons()
     for (const auto& led : leds) {
         QVERIFY(led.label->maximumSize().width() <= 64 && led.label->maximumSize().height() <= 64);
         QVERIFY(led.label->hasScaledContents());
-        QCOMPARE(led.label->pixmap().toImage(), QImage(led.picture).convertToFormat(led.label->pixmap().toImage().format()));
+        const QString difference = PictureDifference(led.label->pixmap().toImage(), QImage(led.picture));
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(led.picture, difference)));
     }
     QCOMPARE(frame->findChild<QLabel*>("label_Blue"), frame->label_Blue);
 }
@@ -658,6 +661,7 @@ void TestTemplateWin::statusButtonOpensDialog()
     TTemplateWin* frame = NewFrame();
     bool seen = false;
     QTimer::singleShot(0, frame, [&seen] {
+        TCloseModalsOnFailure closeOnFailure;
         TShowDeviceStatusWin* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = qobject_cast<TShowDeviceStatusWin*>(QApplication::activeModalWidget())),
                                  2000);
@@ -682,6 +686,7 @@ void TestTemplateWin::helpButtonOpensTopic()
 
     QString shown;
     QTimer::singleShot(0, frame, [&shown] {
+        TCloseModalsOnFailure closeOnFailure;
         QTRY_VERIFY_WITH_TIMEOUT(HelpFrame && QApplication::activeModalWidget() == HelpFrame, 2000);
         auto* tree = HelpDialog->findChild<QTreeView*>(QStringLiteral("treeView_Bookmarks"));
         QVERIFY(tree);

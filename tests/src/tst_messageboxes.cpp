@@ -8,14 +8,18 @@
 
 #include <functional>
 
+#include "MessageBoxWatcher.h"
 #include "MessageBoxes.h"
+#include "PictureCompare.h"
 
 namespace {
 
-// Runs `action` on the box once its exec() loop is running.
+// Runs `action` on the box once its exec() loop is running; a failed check
+// in it ends the box.
 void WhenOpen(std::function<void(QMessageBox*)> action)
 {
     QTimer::singleShot(0, [action] {
+        TCloseModalsOnFailure closeOnFailure;
         QMessageBox* box = ActiveMessageBox;
         QVERIFY2(box, "no box open");
         QTRY_VERIFY_WITH_TIMEOUT(box->isVisible(), 2000);
@@ -65,10 +69,11 @@ private slots:
         QTest::addColumn<QStringList>("buttonTexts");
         QTest::addColumn<QString>("escapeText");
         QTest::addColumn<QString>("iconFile");
-        QTest::newRow("message") << "message" << int(QMessageBox::Critical)
-                                 << QStringList{"OK"} << "OK" << ":/icons/box_critical.png";
-        QTest::newRow("question") << "question" << int(QMessageBox::Question)
-                                  << QStringList{"Да", "Нет"} << "Нет" << ":/icons/box_question.png";
+        QTest::addColumn<QString>("otherIconFile");
+        QTest::newRow("message") << "message" << int(QMessageBox::Critical) << QStringList{"OK"} << "OK"
+                                 << ":/icons/box_critical.png" << ":/icons/box_question.png";
+        QTest::newRow("question") << "question" << int(QMessageBox::Question) << QStringList{"Да", "Нет"} << "Нет"
+                                  << ":/icons/box_question.png" << ":/icons/box_critical.png";
     }
 
     // The common look, checked on the running box, which is then closed
@@ -80,6 +85,7 @@ private slots:
         QFETCH(QStringList, buttonTexts);
         QFETCH(QString, escapeText);
         QFETCH(QString, iconFile);
+        QFETCH(QString, otherIconFile);
 
         bool checked = false;
         WhenOpen([&](QMessageBox* box) {
@@ -97,11 +103,12 @@ private slots:
             QCOMPARE(box->font().pointSize(), 14);
             QCOMPARE(box->font().weight(), QFont::Bold);
             QCOMPARE(int(box->icon()), icon);
-            // The kind icon is the program's own 48 x 48 picture.
+            // The kind icon is the program's own 48 x 48 picture, not the other kind's.
             const QPixmap kindIcon = box->iconPixmap();
             QCOMPARE(kindIcon.size(), QSize(48, 48));
-            QCOMPARE(kindIcon.toImage().convertToFormat(QImage::Format_ARGB32),
-                     QImage(iconFile).convertToFormat(QImage::Format_ARGB32));
+            const QString difference = PictureDifference(kindIcon.toImage(), QImage(iconFile));
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+            QVERIFY(!PictureDifference(kindIcon.toImage(), QImage(otherIconFile)).isEmpty());
             QCOMPARE(box->textFormat(), Qt::PlainText);
 
             const QList<QAbstractButton*> buttons = box->buttons();

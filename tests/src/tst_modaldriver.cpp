@@ -5,6 +5,7 @@
 #include "MessageBoxes.h"
 
 #include <QDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -26,6 +27,50 @@ public:
         layout->addWidget(two);
         connect(one, &QPushButton::clicked, this, [this] { done(1); });
         connect(two, &QPushButton::clicked, this, [this] { done(2); });
+    }
+};
+
+const char* const FailingChecksFlag = "--failing-checks";
+
+// Checks that fail while a modal box or dialog runs; run in a child process
+// by failedCheckEndsTheModalRun. Each run must end, and the function go on.
+class TFailingChecks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void inATimer()
+    {
+        QTimer::singleShot(0, [] {
+            TCloseModalsOnFailure closeOnFailure;
+            QTRY_VERIFY_WITH_TIMEOUT(ActiveMessageBox && ActiveMessageBox->isVisible(), 5000);
+            QCOMPARE(ActiveMessageBox->text(), QStringLiteral("другой вопрос"));
+            ActiveMessageBox->done(QMessageBox::Yes);
+        });
+        qInfo("ended %d", AskQuestion(QStringLiteral("Вопрос"), QStringLiteral("Удалить?")));
+    }
+
+    void inAStep()
+    {
+        TMessageBoxWatcher driver;
+        driver.addStep(QStringLiteral("dialog"), [](QWidget* w) { return qobject_cast<TTwoButtons*>(w) != nullptr; },
+                       [](QWidget* w) {
+                           QVERIFY(TMessageBoxWatcher::clickButton(w, QStringLiteral("Три")));
+                       });
+        TTwoButtons dialog;
+        qInfo("ended %d", dialog.exec());
+    }
+
+    // The box that the code under test shows next is ended too.
+    void inTheBoxAction()
+    {
+        TMessageBoxWatcher boxes([](QMessageBox* box) {
+            QCOMPARE(box->windowTitle(), QStringLiteral("Другое"));
+            box->done(QMessageBox::Yes);
+        });
+        const int first = AskQuestion(QStringLiteral("Вопрос"), QStringLiteral("Удалить?"));
+        const int second = AskQuestion(QStringLiteral("Вопрос"), QStringLiteral("Точно?"));
+        qInfo("ended %d %d", first, second);
     }
 };
 
@@ -123,6 +168,35 @@ private slots:
         QVERIFY(driver.stepsDone());
     }
 
+    // A check that fails inside a modal run (a timer with the guard, a
+    // step, the box action) ends the run: the test function fails at once
+    // with that check's message instead of waiting for the time-out.
+    void failedCheckEndsTheModalRun()
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(FailingChecksFlag)});
+        const bool ended = child.waitForFinished(60000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QString out = QString::fromUtf8(child.readAll());
+        QVERIFY2(ended, qPrintable(out));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 3);
+        const QStringList expected {
+            "FAIL!  : TFailingChecks::inATimer() Compared values are not the same",
+            "QINFO  : TFailingChecks::inATimer() ended 0",
+            "FAIL!  : TFailingChecks::inAStep() 'TMessageBoxWatcher::clickButton(w, QStringLiteral(\"Три\"))' returned FALSE",
+            "QINFO  : TFailingChecks::inAStep() ended 0",
+            "FAIL!  : TFailingChecks::inTheBoxAction() Compared values are not the same",
+            "QINFO  : TFailingChecks::inTheBoxAction() ended 0 0",
+        };
+        for (const QString& line : expected)
+            QVERIFY2(out.contains(line), qPrintable(line + QStringLiteral("\n") + out));
+    }
+
     void shownWindow()
     {
         QVERIFY(!TMessageBoxWatcher::shownWindow<TTwoButtons>());
@@ -133,5 +207,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ModalDriver)
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    if (argc > 1 && qstrcmp(argv[1], FailingChecksFlag) == 0) {
+        TFailingChecks checks;
+        return QTest::qExec(&checks, QStringList {QString::fromLocal8Bit(argv[0])});
+    }
+    tst_ModalDriver test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_modaldriver.moc"

@@ -14,6 +14,37 @@
 
 namespace {
 const char* const SeenMark = "messageBoxWatcherSeen";
+
+QDialog* OpenModalDialog()
+{
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        return dialog;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible() && dialog->isModal())
+            return dialog;
+    return nullptr;
+}
+} // namespace
+
+void RejectModalDialogs()
+{
+    // Bounded: a dialog that stays open whatever it is told is left alone.
+    for (int i = 0; i < 100; ++i) {
+        QPointer<QDialog> dialog = OpenModalDialog();
+        if (!dialog)
+            return;
+        dialog->reject();
+        if (dialog && dialog->isVisible())
+            dialog->QDialog::done(QDialog::Rejected);
+        if (dialog && dialog->isVisible())
+            return;
+    }
+}
+
+TCloseModalsOnFailure::~TCloseModalsOnFailure()
+{
+    if (QTest::currentTestFailed())
+        RejectModalDialogs();
 }
 
 TMessageBoxWatcher::TMessageBoxWatcher(TAction action) : m_action(std::move(action))
@@ -148,6 +179,7 @@ bool TMessageBoxWatcher::runStep()
         // The watcher's timer as context: a step still pending when the
         // watcher goes is dropped with it.
         QTimer::singleShot(0, &m_timer, [this, step, target] {
+            TCloseModalsOnFailure closeOnFailure;
             m_stepScheduled = false;
             if (target)
                 step.act(target);
@@ -159,6 +191,11 @@ bool TMessageBoxWatcher::runStep()
 
 void TMessageBoxWatcher::poll()
 {
+    if (QTest::currentTestFailed()) {
+        m_steps.clear();
+        RejectModalDialogs();
+        return;
+    }
     takeBox(runStep());
     checkDeadline();
 }
@@ -205,6 +242,7 @@ void TMessageBoxWatcher::takeBox(bool stepTookBox)
     seen << entry;
     if (stepTookBox)
         return;
+    TCloseModalsOnFailure closeOnFailure;
     if (m_action)
         m_action(box);
     else

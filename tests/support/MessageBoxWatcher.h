@@ -11,6 +11,24 @@
 
 #include <functional>
 
+// Rejects every open modal dialog, the innermost first, so that each exec()
+// on the stack returns.
+void RejectModalDialogs();
+
+// For code that answers a modal box or dialog from inside its exec() (a
+// timer, a watcher's action): a failed QCOMPARE/QVERIFY returns before the
+// answer, and the exec() would then wait for the test's time-out. Once a
+// check of the running test has failed, the guard rejects the open modal
+// dialogs on its way out, so that the test function ends with its own
+// message.
+class TCloseModalsOnFailure
+{
+public:
+    TCloseModalsOnFailure() = default;
+    ~TCloseModalsOnFailure();
+    TCloseModalsOnFailure(const TCloseModalsOnFailure&) = delete;
+    TCloseModalsOnFailure& operator=(const TCloseModalsOnFailure&) = delete;
+};
 
 // The one driver of modal screens in the tests. While it lives, a 5 ms
 // timer (served by the exec() loop of whatever modal screen runs) looks at
@@ -22,7 +40,9 @@
 // - a step gets a deadline: once modal dialogs have stayed open that long
 //   while the step waited, the driver logs the pending steps, fails the
 //   running test and from then on rejects every modal dialog it finds, so
-//   that the code under test comes out of exec().
+//   that the code under test comes out of exec();
+// - once a check of the running test has failed (in a step, in the box
+//   action, anywhere), it likewise rejects every modal dialog it finds.
 class TMessageBoxWatcher
 {
 public:

@@ -1,6 +1,7 @@
 #include "SampleDatabase.h"
 
 #include "FileDialog.h"
+#include "MessageBoxWatcher.h"
 #include "DatabaseArchive.h"
 #include "DatabaseLevel.h"
 #include "database/DatabaseModel.h"
@@ -54,6 +55,7 @@ public:
         : m_Action(std::move(action))
     {
         QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            TCloseModalsOnFailure closeOnFailure;
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QFileDialog*>(widget);
                 if (dialog && dialog->isVisible() && !m_Done) {

@@ -6,6 +6,7 @@
 #include "DatabaseFixture.h"
 #include "PassportSample.h"
 
+#include "MessageBoxWatcher.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
 #include "TemplateWin.h"
@@ -118,6 +119,7 @@ void Poll(std::function<bool()> attempt)
             return;
         }
         timer->stop();
+        TCloseModalsOnFailure closeOnFailure;
         if (attempt())
             timer->deleteLater();
         else

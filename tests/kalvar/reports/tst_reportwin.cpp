@@ -42,6 +42,7 @@ public:
         : m_action(std::move(action))
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            TCloseModalsOnFailure closeOnFailure;
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* frame = qobject_cast<TTemplateWin*>(widget);
                 if (!frame || !frame->isVisible() || m_done)
@@ -581,6 +582,7 @@ private slots:
         QString proposed;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
+            TCloseModalsOnFailure closeOnFailure;
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QFileDialog*>(widget);
                 if (!dialog || !dialog->isVisible())
@@ -604,6 +606,7 @@ private slots:
         TReportWin win(nullptr);
         int result = -1;
         QTimer::singleShot(0, [&] {
+            TCloseModalsOnFailure closeOnFailure;
             QVERIFY(ActiveMessageBox);
             win.show();
         });

@@ -520,9 +520,8 @@ private slots:
             return n;
         };
         QCOMPARE(shownGauges(), longRun ? 4 : 2);
-        QTest::qWait(10);
+        QTRY_VERIFY(old.isNull());
         QVERIFY(gauge(0, darColumn));
-        QVERIFY(old.isNull());
         QCOMPARE(w->ResultTable->findChildren<ProgressWidget*>().size(), longRun ? 4 : 2);
 
         // The chart is drawn after the build, in the unit of the build.
@@ -531,8 +530,7 @@ private slots:
         QCOMPARE(line->count(), longRun ? 600 : 60);
         QCOMPARE(line->at(14).y(), 314.0);
         // The 600 time rows scroll in their tab: the chart keeps a screen's height.
-        QTest::qWait(50);
-        QVERIFY2(w->ChartViewA->height() < 600, qPrintable(QString::number(w->ChartViewA->height())));
+        QTRY_VERIFY2(w->ChartViewA->height() < 600, qPrintable(QString::number(w->ChartViewA->height())));
 
         // The series table: time and the two channels in the chosen unit.
         GridTableHeaderView* series = w->SeriesTable->headerView(Qt::Horizontal);
@@ -551,8 +549,7 @@ private slots:
                 QVERIFY(!gauge(row, column));
         QCOMPARE(shownGauges(), 0);
         QVERIFY(!rig.cell(1, darColumn).isEmpty());
-        QTest::qWait(10);
-        QCOMPARE(w->ResultTable->findChildren<ProgressWidget*>().size(), 0);
+        QTRY_COMPARE(w->ResultTable->findChildren<ProgressWidget*>().size(), 0);
     }
 
     // A channel in ТОм beside one in ГОм: the window, its series table and

@@ -790,6 +790,7 @@ private slots:
         QVERIFY(DatabaseScreens.EditConditions);
         // The test's run action opens the window; Cancel closes it.
         QTimer::singleShot(100, [] {
+            TCloseModalsOnFailure closeOnFailure;
             auto* frame = qobject_cast<TTemplateWin*>(QApplication::activeModalWidget());
             QVERIFY(frame && frame->findChild<TResultWin_Measurement*>());
             frame->toolButton_Cancel->click();

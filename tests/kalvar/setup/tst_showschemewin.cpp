@@ -1,5 +1,6 @@
 #include "MainMenuWin.h"
 #include "MeasurementSettings.h"
+#include "MessageBoxWatcher.h"
 #include "ResultVocabulary.h"
 #include "Settings.h"
 #include "setup/ShowSchemeWin.h"
@@ -26,6 +27,7 @@ void WithViewer(QWidget* parent, int testMode, int scheme, bool main, Action act
 {
     QPointer<TShowSchemeWin> seen;
     QTimer::singleShot(0, [&] {
+        TCloseModalsOnFailure closeOnFailure;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* viewer = qobject_cast<TShowSchemeWin*>(w); viewer && viewer->isVisible())
                 seen = viewer;
