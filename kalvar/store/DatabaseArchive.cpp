@@ -177,6 +177,53 @@ std::optional<QStringList> ArchivedLevel(const QString& zipPath)
     return parts;
 }
 
+// The archived level when the archive holds what the writer puts in for
+// it: the folders on the way down, the "object.json" of each folder above
+// the level, and the level's folder in full or its file with the
+// "settings.json" beside it; nothing else. Files added later by a zip tool
+// keep the old comment: such an archive counts as one without the mark.
+std::optional<QStringList> TrustedLevel(const QList<TZipArchive::TEntry>& entries,
+                                        const QList<std::optional<QStringList>>& targets,
+                                        const std::optional<QStringList>& level)
+{
+    if (!level || level->isEmpty())
+        return level;
+    const QStringList& path = *level;
+    // Whether parts are the first components of the level's path.
+    const auto onTheWay = [&path](const QStringList& parts) {
+        return parts.size() <= path.size() && path.mid(0, parts.size()) == parts;
+    };
+    QList<bool> way(path.size(), false); // folder entries on the way, by depth
+    bool ownFile = false;
+    bool inside = false; // entries below the level's folder
+    bool besideSettings = false;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (!targets.at(i) || targets.at(i)->isEmpty())
+            return std::nullopt;
+        const QStringList& parts = *targets.at(i);
+        const QStringList folder = parts.mid(0, parts.size() - 1);
+        if (parts.size() > path.size() && parts.mid(0, path.size()) == path)
+            inside = true;
+        else if (entries.at(i).IsDir && onTheWay(parts))
+            way[parts.size() - 1] = true;
+        else if (entries.at(i).IsDir)
+            return std::nullopt;
+        else if (parts == path)
+            ownFile = true;
+        else if (parts.last() == ObjectFileName && !folder.isEmpty() && folder.size() < path.size() && onTheWay(folder))
+            continue;
+        else if (parts.last() == SettingsFileName && folder.size() == path.size() - 1 && onTheWay(folder))
+            besideSettings = true;
+        else
+            return std::nullopt;
+    }
+    const bool ownFolder = way.last();
+    if (ownFile == ownFolder || (inside && !ownFolder) || (besideSettings && !ownFile)
+        || way.mid(0, way.size() - 1).contains(false))
+        return std::nullopt;
+    return level;
+}
+
 // For each entry, whether it is the record ("object.json", "settings.json")
 // of a level above the archived one. The archive of a lower level carries
 // them so that it restores into an empty database; they must not undo later
@@ -687,7 +734,7 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
     }
 
     // Records of the levels above the archived one are only ever added.
-    const QList<bool> upper = UpperRecords(entries, targets, ArchivedLevel(zipPath));
+    const QList<bool> upper = UpperRecords(entries, targets, TrustedLevel(entries, targets, ArchivedLevel(zipPath)));
 
     // One question before anything existing would be replaced.
     for (qsizetype i = 0; i < entries.size(); ++i) {

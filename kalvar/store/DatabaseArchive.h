@@ -25,9 +25,10 @@ bool ArchiveDatabase(const QString& zipPath, TDBLevel* level, QWidget* owner);
 
 // Puts an archive back into the database folder, merging: files the
 // archive doesn't hold stay. When the archive names its level (an archive
-// of ArchiveDatabase), the records ("object.json", "settings.json") of the
-// levels above that one are written only where missing; in any other
-// archive every record is restored like the rest. When an entry would
+// of ArchiveDatabase) and holds just what ArchiveDatabase puts in for it,
+// the records ("object.json", "settings.json") of the levels above that
+// one are written only where missing; in any other archive (one a zip tool
+// added files to keeps the name) every record is restored like the rest. When an entry would
 // replace something that exists, asks "Перезаписать данные?" once;
 // anything but Yes writes nothing. Each folder's records are written before
 // anything below it, whatever the archive's order, and a folder that is

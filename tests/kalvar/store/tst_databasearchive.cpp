@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <private/qzipreader_p.h>
@@ -85,6 +86,55 @@ QByteArray WithComment(QByteArray zip, const QByteArray& comment)
         return QByteArray();
     buffer.close();
     return zip;
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A zip of the entries in order, a name ending in "/" a folder, with the
+// comment (none when empty).
+QByteArray ZipOf(const QList<std::pair<QString, QByteArray>>& entries, const QByteArray& comment = {})
+{
+    QByteArray zip;
+    {
+        QBuffer buffer(&zip);
+        buffer.open(QIODevice::WriteOnly);
+        QZipWriter writer(&buffer);
+        for (const auto& [name, data] : entries) {
+            if (name.endsWith(QLatin1Char('/')))
+                writer.addDirectory(name);
+            else
+                writer.addFile(name, data);
+        }
+        writer.close();
+    }
+    return comment.isEmpty() ? zip : WithComment(zip, comment);
+}
+
+// The zip with its comment replaced.
+QByteArray Remarked(QByteArray zip, const QByteArray& comment)
+{
+    QTemporaryFile file;
+    QByteArray old;
+    if (!file.open() || file.write(zip) != zip.size() || !file.flush() || !ReadZipComment(file.fileName(), old))
+        return QByteArray();
+    zip.chop(old.size());
+    zip[zip.size() - 2] = 0;
+    zip[zip.size() - 1] = 0;
+    return WithComment(zip, comment);
+}
+
+// Adds the paths below the folder to the zip file with Info-ZIP's "zip -r",
+// which keeps the comment of an existing archive.
+bool ZipR(const QString& folder, const QString& zipPath, const QStringList& paths)
+{
+    QProcess zip;
+    zip.setWorkingDirectory(folder);
+    zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-qr"), zipPath} + paths);
+    return zip.waitForFinished(60000) && zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0;
 }
 
 // What the operator sees of every level below the base: its display path
@@ -513,14 +563,17 @@ private slots:
         const QByteArray addedData = QJsonDocument(measurement).toJson();
         measurement.insert("Comment", "из архива");
         const QByteArray changedData = QJsonDocument(measurement).toJson();
-        // As a measurement's archive is written: the way down, then the files.
+        // As a test's archive is written: the way down, then the test in full.
         const QString zip = Archive(QStringLiteral("case.zip"));
-        QVERIFY(dbtest::writeBytes(zip, WithComment(CraftedZip({
-            {("base/" + object + "/object.json").toUtf8(), "{\"OBJECT\":{}}"},
-            {("base/" + test + "/" + added).toUtf8(), addedData},
-            {("base/" + test + "/" + Meas2.toUpper()).toUtf8(), changedData},
-            {("base/" + test + "/settings.json").toUtf8(), "{}"},
-        }), ("Kalvar level: base/" + test + "/" + added).toUtf8())));
+        QVERIFY(dbtest::writeBytes(zip, ZipOf({
+            {"base/" + North.toLower() + "/", {}},
+            {"base/" + object + "/", {}},
+            {"base/" + object + "/object.json", "{\"OBJECT\":{}}"},
+            {"base/" + test + "/", {}},
+            {"base/" + test + "/settings.json", Read(m_Db->base(bushings + "settings.json"))},
+            {"base/" + test + "/" + added, addedData},
+            {"base/" + test + "/" + Meas2.toUpper(), changedData},
+        }, ("Kalvar level: base/" + test).toUtf8())));
         const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
         {
             TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
@@ -551,6 +604,61 @@ private slots:
         QVERIFY(Level(North.toUpper() + " » " + T1.toUpper()));
     }
 
+    // The mark counts only for an archive that holds what the writer puts
+    // in for the level it names; otherwise every record follows the
+    // question, as in an archive without the mark.
+    void restoreStaleMark_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("as written") << "" << true;
+        QTest::newRow("zip -r adds the measurement again") << "measurement" << true;
+        QTest::newRow("zip -r adds the whole object") << "object" << false;
+        QTest::newRow("zip -r adds another test's file") << "other test" << false;
+        QTest::newRow("mark names a measurement of an archived test") << "test" << false;
+        QTest::newRow("mark names a test of an archived object") << "object's test" << false;
+    }
+    void restoreStaleMark()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, trusted);
+        const QString bushings = T1Folder + QLatin1Char('/') + Bushings + QLatin1Char('/');
+        const QString measurement = "base/" + bushings + Meas2;
+        const QString zip = Archive(QStringLiteral("mark.zip"));
+        if (change == "test" || change == "object's test") {
+            // A higher level's archive with a forged mark.
+            TDBLevel* level = change == "test" ? Level(North + " » " + T1 + " » " + Bushings) : Level(North + " » " + T1);
+            QVERIFY(ArchiveDatabase(zip, level, nullptr));
+            const QString mark = change == "test" ? measurement : "base/" + bushings.chopped(1);
+            QVERIFY(dbtest::writeBytes(zip, Remarked(Read(zip), "Kalvar level: " + mark.toUtf8())));
+        } else {
+            QVERIFY(ArchiveDatabase(zip, Level(North + " » " + T1 + " » " + Bushings)->ChildAt(1), nullptr));
+            const QString added = change == "measurement" ? measurement
+                : change == "object"                      ? "base/" + T1Folder
+                : change == "other test"                  ? "base/" + T1Folder + "/" + Windings + "/settings.json"
+                                                          : QString();
+            if (!added.isEmpty())
+                QVERIFY(ZipR(m_Db->data(), zip, {added}));
+            QByteArray comment;
+            QVERIFY(ReadZipComment(zip, comment));
+            QCOMPARE(comment, "Kalvar level: " + measurement.toUtf8());
+        }
+        const QMap<QString, QByteArray> archived = Snapshot(m_Db->base());
+
+        const QStringList above{T1Folder + "/object.json", bushings + "settings.json"};
+        for (const QString& file : above + QStringList{bushings + Meas2})
+            QVERIFY(dbtest::writeBytes(m_Db->base(file), "edited later"));
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+        QVERIFY(RestoreDatabase(zip, nullptr));
+        QCOMPARE(boxes.titledTexts(), QStringList{"Потверждение | Перезаписать данные?"});
+        QMap<QString, QByteArray> expected = archived;
+        if (trusted) {
+            for (const QString& file : above)
+                expected[file] = "edited later";
+        }
+        QCOMPARE(Snapshot(m_Db->base()), expected);
+    }
+
     // An object's archive restores everything it holds, whoever wrote it:
     // without the mark of today's writer every record follows the question.
     void restoreOlderArchives_data()
@@ -576,11 +684,7 @@ private slots:
             zipWriter.close();
             QCOMPARE(zipWriter.status(), QZipWriter::NoError);
         } else {
-            QProcess zipTool;
-            zipTool.setWorkingDirectory(m_Db->data());
-            zipTool.start(QStringLiteral("zip"), {QStringLiteral("-qr"), zip, "base/" + T1Folder});
-            QVERIFY(zipTool.waitForFinished(60000));
-            QCOMPARE(zipTool.exitCode(), 0);
+            QVERIFY(ZipR(m_Db->data(), zip, {"base/" + T1Folder}));
         }
         const QMap<QString, QByteArray> archived = Snapshot(m_Db->base());
 
@@ -780,12 +884,7 @@ private slots:
         const QString object = QStringLiteral("base/ПС Восточная/ТРДН-25000_110/");
         QVERIFY(dbtest::writeJson(source.filePath(object + "object.json"),
                                   QJsonObject{{"DeviceVersion", 200}, {"TechnologyIndex", "ТРДН-25000/110"}}));
-        QProcess zip;
-        zip.setWorkingDirectory(source.path());
-        zip.start(QStringLiteral("zip"), {QStringLiteral("-qr"), Archive(QStringLiteral("info.zip")),
-                                          QStringLiteral("base")});
-        QVERIFY(zip.waitForFinished(60000));
-        QCOMPARE(zip.exitCode(), 0);
+        QVERIFY(ZipR(source.path(), Archive(QStringLiteral("info.zip")), {QStringLiteral("base")}));
         QVERIFY(ZipInfoNames(Archive(QStringLiteral("info.zip"))).contains("base/"));
 
         TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
