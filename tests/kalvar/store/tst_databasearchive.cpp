@@ -604,6 +604,75 @@ private slots:
         QVERIFY(Level(North.toUpper() + " » " + T1.toUpper()));
     }
 
+    // Objects whose names differ only in case, as the previous release let
+    // them be made: each archived one comes back byte for byte into its own
+    // folder. Only a single archived name goes into a twin that was on disk
+    // before and that the archive doesn't hold.
+    void restoreCaseTwins_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QStringList>("archived");
+        QTest::addColumn<QStringList>("onDisk");
+        QTest::addColumn<QStringList>("landsIn"); // for each archived one
+        const QStringList twins{"Тд", "тд"};
+        for (const QString& writer : {QStringLiteral("today"), QStringLiteral("zip -r")}) {
+            const auto row = [&writer](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(writer + ": " + name)) << writer;
+            };
+            row("twins into an empty plant") << twins << QStringList() << twins;
+            row("twins, one of them on disk") << twins << QStringList{"тд"} << twins;
+            row("twins beside a third on disk") << twins << QStringList{"ТД"} << twins;
+            row("one beside its twin on disk") << QStringList{"тд"} << QStringList{"ТД"} << QStringList{"ТД"};
+            row("one beside two twins on disk") << QStringList{"тд"} << QStringList{"ТД", "Тд"}
+                                                << QStringList{"тд"};
+        }
+    }
+    void restoreCaseTwins()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QStringList, archived);
+        QFETCH(QStringList, onDisk);
+        QFETCH(QStringList, landsIn);
+        const QString plant = QStringLiteral("ПС Тестовая");
+        const auto make = [this, &plant](const QString& object, const QString& note) {
+            const QString folder = plant + "/" + object;
+            return m_Db->makeObject(folder, object, note)
+                && m_Db->makeTest(folder + "/" + Bushings, Bushings, 30, At(5, 10, 0))
+                && dbtest::writeBytes(m_Db->base(folder + "/" + Bushings + "/settings.json"),
+                                      Read(m_Db->base(folder + "/" + Bushings + "/settings.json")) + note.toUtf8())
+                && m_Db->makeMeasurement(folder + "/" + Bushings + "/" + Meas2, 30, 30, note);
+        };
+        for (const QString& object : archived)
+            QVERIFY(make(object, "из архива " + object));
+        const QString zip = Archive(QStringLiteral("twins.zip"));
+        QFile::remove(zip);
+        if (writer == "today") {
+            Reload();
+            QVERIFY(ArchiveDatabase(zip, Level(plant), nullptr));
+        } else {
+            QVERIFY(ZipR(m_Db->data(), zip, {"base/" + plant}));
+        }
+        const QMap<QString, QByteArray> archive = Snapshot(m_Db->base());
+
+        QVERIFY(QDir(m_Db->base(plant)).removeRecursively());
+        for (const QString& object : onDisk)
+            QVERIFY(make(object, "на диске " + object));
+        QMap<QString, QByteArray> expected = Snapshot(m_Db->base());
+        for (qsizetype i = 0; i < archived.size(); ++i) {
+            const QString from = plant + "/" + archived.at(i) + "/";
+            for (auto file = archive.cbegin(); file != archive.cend(); ++file) {
+                if (file.key().startsWith(from))
+                    expected[plant + "/" + landsIn.at(i) + "/" + file.key().mid(from.size())] = file.value();
+            }
+        }
+
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+        QVERIFY(RestoreDatabase(zip, nullptr));
+        for (const QString& box : boxes.titledTexts())
+            QCOMPARE(box, QStringLiteral("Потверждение | Перезаписать данные?"));
+        QCOMPARE(Snapshot(m_Db->base()), expected);
+    }
+
     // The mark counts only for an archive that holds what the writer puts
     // in for the level it names; otherwise every record follows the
     // question, as in an archive without the mark.
