@@ -88,12 +88,6 @@ QByteArray WithComment(QByteArray zip, const QByteArray& comment)
     return zip;
 }
 
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A zip of the entries in order, a name ending in "/" a folder, with the
 // comment (none when empty).
 QByteArray ZipOf(const QList<std::pair<QString, QByteArray>>& entries, const QByteArray& comment = {})
@@ -570,7 +564,7 @@ private slots:
             {"base/" + object + "/", {}},
             {"base/" + object + "/object.json", "{\"OBJECT\":{}}"},
             {"base/" + test + "/", {}},
-            {"base/" + test + "/settings.json", Read(m_Db->base(bushings + "settings.json"))},
+            {"base/" + test + "/settings.json", dbtest::readBytes(m_Db->base(bushings + "settings.json"))},
             {"base/" + test + "/" + added, addedData},
             {"base/" + test + "/" + Meas2.toUpper(), changedData},
         }, ("Kalvar level: base/" + test).toUtf8())));
@@ -639,7 +633,7 @@ private slots:
             return m_Db->makeObject(folder, object, note)
                 && m_Db->makeTest(folder + "/" + Bushings, Bushings, 30, At(5, 10, 0))
                 && dbtest::writeBytes(m_Db->base(folder + "/" + Bushings + "/settings.json"),
-                                      Read(m_Db->base(folder + "/" + Bushings + "/settings.json")) + note.toUtf8())
+                                      dbtest::readBytes(m_Db->base(folder + "/" + Bushings + "/settings.json")) + note.toUtf8())
                 && m_Db->makeMeasurement(folder + "/" + Bushings + "/" + Meas2, 30, 30, note);
         };
         for (const QString& object : archived)
@@ -699,7 +693,7 @@ private slots:
             TDBLevel* level = change == "test" ? Level(North + " » " + T1 + " » " + Bushings) : Level(North + " » " + T1);
             QVERIFY(ArchiveDatabase(zip, level, nullptr));
             const QString mark = change == "test" ? measurement : "base/" + bushings.chopped(1);
-            QVERIFY(dbtest::writeBytes(zip, Remarked(Read(zip), "Kalvar level: " + mark.toUtf8())));
+            QVERIFY(dbtest::writeBytes(zip, Remarked(dbtest::readBytes(zip), "Kalvar level: " + mark.toUtf8())));
         } else {
             QVERIFY(ArchiveDatabase(zip, Level(North + " » " + T1 + " » " + Bushings)->ChildAt(1), nullptr));
             const QString added = change == "measurement" ? measurement
