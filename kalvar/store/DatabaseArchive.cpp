@@ -178,6 +178,53 @@ std::optional<QStringList> ArchivedLevel(const QString& zipPath)
     return parts;
 }
 
+// The archived level when the archive holds what the writer puts in for
+// it: the folders on the way down, the "object.json" of each folder above
+// the level, and the level's folder in full or its file with the
+// "settings.json" beside it; nothing else. Files added later by a zip tool
+// keep the old comment: such an archive counts as one without the mark.
+std::optional<QStringList> TrustedLevel(const QList<TZipArchive::TEntry>& entries,
+                                        const QList<std::optional<QStringList>>& targets,
+                                        const std::optional<QStringList>& level)
+{
+    if (!level || level->isEmpty())
+        return level;
+    const QStringList& path = *level;
+    // Whether parts are the first components of the level's path.
+    const auto onTheWay = [&path](const QStringList& parts) {
+        return parts.size() <= path.size() && path.mid(0, parts.size()) == parts;
+    };
+    QList<bool> way(path.size(), false); // folder entries on the way, by depth
+    bool ownFile = false;
+    bool inside = false; // entries below the level's folder
+    bool besideSettings = false;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (!targets.at(i) || targets.at(i)->isEmpty())
+            return std::nullopt;
+        const QStringList& parts = *targets.at(i);
+        const QStringList folder = parts.mid(0, parts.size() - 1);
+        if (parts.size() > path.size() && parts.mid(0, path.size()) == path)
+            inside = true;
+        else if (entries.at(i).IsDir && onTheWay(parts))
+            way[parts.size() - 1] = true;
+        else if (entries.at(i).IsDir)
+            return std::nullopt;
+        else if (parts == path)
+            ownFile = true;
+        else if (parts.last() == ObjectFileName && !folder.isEmpty() && folder.size() < path.size() && onTheWay(folder))
+            continue;
+        else if (parts.last() == SettingsFileName && folder.size() == path.size() - 1 && onTheWay(folder))
+            besideSettings = true;
+        else
+            return std::nullopt;
+    }
+    const bool ownFolder = way.last();
+    if (ownFile == ownFolder || (inside && !ownFolder) || (besideSettings && !ownFile)
+        || way.mid(0, way.size() - 1).contains(false))
+        return std::nullopt;
+    return level;
+}
+
 // For each entry, whether it is the record ("object.json", "settings.json")
 // of a level above the archived one. The archive of a lower level carries
 // them so that it restores into an empty database; they must not undo later
@@ -317,15 +364,9 @@ public:
                 continue;
             }
             const int parent = fd;
-            const QByteArray name = QFile::encodeName(parts.at(i));
+            const auto twin = m_Twins.constFind(key);
+            const QByteArray name = QFile::encodeName(twin != m_Twins.constEnd() ? twin.value() : parts.at(i));
             fd = OpenFolderAt(parent, name, state);
-            if (state == TEntryState::Missing) {
-                // A folder whose name differs only in case is the same
-                // level to the tree: the entry goes into it.
-                const QByteArray sibling = SiblingIgnoringCase(parent, name, true);
-                if (!sibling.isEmpty())
-                    fd = OpenFolderAt(parent, sibling, state);
-            }
             if (fd < 0)
                 return -1;
             // Folders come one after another in a restore: a few kept
@@ -336,6 +377,10 @@ public:
         }
         return fd;
     }
+
+    // The folder of the parts joined by "/" is the one on disk named
+    // diskName (see CaseTwins).
+    void GoInto(const QString& key, const QString& diskName) { m_Twins.insert(key, diskName); }
 
     // Makes a new, empty folder in parent under a hidden name of the
     // restore's own (cleared by the next listing when a stop leaves it);
@@ -419,46 +464,58 @@ public:
         return EntryExistsAt(folder, QFile::encodeName(fileName), isLink);
     }
 
-    // The name a file entry is written to: the name itself, or the plain
-    // file beside it whose name differs only in case (the same level to
-    // the tree), when there is one and nothing has the name itself.
-    static QString FileTarget(int folder, const QString& fileName)
+    // Of the names wanted in the folder (folders or plain files, as
+    // asked), those that go into a sibling on disk differing only in case,
+    // with the sibling's name: only when the name itself is missing, the
+    // sibling is the only one of its kind, the archive doesn't hold it
+    // under its own name (held) and no other wanted name would go there
+    // too. Anything else keeps its own name. Asked before anything is
+    // written, so a folder this restore makes is never taken.
+    static QHash<QString, QString> CaseTwins(int folder, const QStringList& wanted, bool wantFolder,
+                                             const QStringList& held)
     {
-        if (Exists(folder, fileName))
-            return fileName;
-        const QByteArray sibling = SiblingIgnoringCase(folder, QFile::encodeName(fileName), false);
-        return sibling.isEmpty() ? fileName : QFile::decodeName(sibling);
-    }
-
-    // The first entry of the folder, a folder or a plain file as asked
-    // (links never), whose name equals name but for case; empty if none.
-    static QByteArray SiblingIgnoringCase(int folder, const QByteArray& name, bool wantFolder)
-    {
-        const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return QByteArray();
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            return QByteArray();
+        QStringList missing;
+        for (const QString& name : wanted) {
+            if (!Exists(folder, name))
+                missing << name;
         }
-        const QString wanted = QFile::decodeName(name);
-        QByteArray found;
+        missing.removeDuplicates();
+        QHash<QString, QString> twins;
+        if (missing.isEmpty())
+            return twins;
+        QStringList siblings;
+        const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!dir) {
+            if (fd >= 0)
+                ::close(fd);
+            return twins;
+        }
         while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray candidate(entry->d_name);
-            if (candidate == name || candidate == "." || candidate == ".."
-                || QString::compare(QFile::decodeName(candidate), wanted, Qt::CaseInsensitive) != 0)
-                continue;
             struct stat st {};
-            if (::fstatat(folder, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (wantFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) {
-                found = candidate;
-                break;
-            }
+            if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                && (wantFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+                siblings << QFile::decodeName(entry->d_name);
         }
         ::closedir(dir);
-        return found;
+        const auto sameButCase = [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+        };
+        for (const QString& name : std::as_const(missing)) {
+            QStringList found;
+            for (const QString& sibling : std::as_const(siblings)) {
+                if (sameButCase(sibling, name))
+                    found << sibling;
+            }
+            if (found.size() != 1 || held.contains(found.first()))
+                continue;
+            const auto others = std::count_if(missing.cbegin(), missing.cend(), [&](const QString& other) {
+                return sameButCase(other, found.first());
+            });
+            if (others == 1)
+                twins.insert(name, found.first());
+        }
+        return twins;
     }
 
     // Everything restored reaches the disk before success is reported.
@@ -482,6 +539,7 @@ private:
 
     int m_Base = -1;
     QHash<QString, int> m_Open;
+    QHash<QString, QString> m_Twins;
     quint64 m_Counter = 0;
 };
 
@@ -672,7 +730,42 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
     }
 
     // Records of the levels above the archived one are only ever added.
-    const QList<bool> upper = UpperRecords(entries, targets, ArchivedLevel(zipPath));
+    const QList<bool> upper = UpperRecords(entries, targets, TrustedLevel(entries, targets, ArchivedLevel(zipPath)));
+
+    // Where each folder and file goes, decided on what is on disk before
+    // anything is written: its own name, or a sibling differing in case.
+    QStringList fileNames(entries.size());
+    {
+        QList<QStringList> paths(nodes.size());
+        for (qsizetype n = 0; n < nodes.size(); ++n) {
+            const TRestoreNode& node = nodes.at(n);
+            if (n > 0)
+                paths[n] = paths.at(node.Parent) + QStringList{node.Name};
+            QStringList folders;
+            for (const int child : node.Children)
+                folders << nodes.at(child).Name;
+            QStringList files;
+            for (const QList<qsizetype>* list : {&node.Records, &node.Files}) {
+                for (const qsizetype i : *list) {
+                    fileNames[i] = targets.at(i)->last();
+                    files << fileNames.at(i);
+                }
+            }
+            TRestoreFolder::TState state;
+            const int fd = folder.Folder(paths.at(n), paths.at(n).size(), state);
+            if (fd < 0)
+                continue;
+            const QString key = paths.at(n).join(QLatin1Char('/'));
+            const QHash<QString, QString> folderTwins = TRestoreFolder::CaseTwins(fd, folders, true, folders + files);
+            for (auto twin = folderTwins.cbegin(); twin != folderTwins.cend(); ++twin)
+                folder.GoInto(key.isEmpty() ? twin.key() : key + QLatin1Char('/') + twin.key(), twin.value());
+            const QHash<QString, QString> fileTwins = TRestoreFolder::CaseTwins(fd, files, false, folders + files);
+            for (const QList<qsizetype>* list : {&node.Records, &node.Files}) {
+                for (const qsizetype i : *list)
+                    fileNames[i] = fileTwins.value(fileNames.at(i), fileNames.at(i));
+            }
+        }
+    }
 
     // One question before anything existing would be replaced.
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -684,7 +777,7 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
         const bool exists = parent >= 0
             && (entries.at(i).IsDir ? folder.Folder(*parts, parts->size(), state) >= 0
                         || TRestoreFolder::Exists(parent, parts->last())
-                                    : TRestoreFolder::Exists(parent, TRestoreFolder::FileTarget(parent, parts->last())));
+                                    : TRestoreFolder::Exists(parent, fileNames.at(i)));
         if (exists) {
             // A box closed from outside counts as No.
             if (AskQuestion(owner, QStringLiteral("Потверждение"), QStringLiteral("Перезаписать данные?"))
@@ -716,7 +809,7 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
     };
     // Writes one file entry into the folder; written names it on success.
     const auto writeEntry = [&](int parent, qsizetype i, QString* writtenName) {
-        const QString name = TRestoreFolder::FileTarget(parent, targets.at(i)->last());
+        const QString& name = fileNames.at(i);
         bool isLink = false;
         const bool exists = TRestoreFolder::Exists(parent, name, &isLink);
         if (exists && isLink)

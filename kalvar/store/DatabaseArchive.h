@@ -25,16 +25,20 @@ bool ArchiveDatabase(const QString& zipPath, TDBLevel* level, QWidget* owner);
 
 // Puts an archive back into the database folder, merging: files the
 // archive doesn't hold stay. When the archive names its level (an archive
-// of ArchiveDatabase), the records ("object.json", "settings.json") of the
-// levels above that one are written only where missing; in any other
-// archive every record is restored like the rest. When an entry would
+// of ArchiveDatabase) and holds just what ArchiveDatabase puts in for it,
+// the records ("object.json", "settings.json") of the levels above that
+// one are written only where missing; in any other archive (one a zip tool
+// added files to keeps the name) every record is restored like the rest. When an entry would
 // replace something that exists, asks "Перезаписать данные?" once;
 // anything but Yes writes nothing. Each folder's records are written before
 // anything below it, whatever the archive's order, and a folder that is
 // missing is made under a hidden name with its records in it, then renamed
 // in: a restore stopped at any point leaves every level what it is, some
-// with fewer children. A folder whose record is damaged is not made. A folder or file whose
-// name differs from one on disk only in case goes into that one. Never
+// with fewer children. A folder whose record is damaged is not made. Each
+// entry goes to its own name; one whose name is missing on disk goes into
+// the only folder or file there whose name differs only in case, when that
+// one was there before the restore, the archive doesn't hold it under its
+// own name and no other entry would go there too. Never
 // writes outside the database folder: absolute names, ".."
 // components and link entries are refused, and a link on disk on the way
 // to a target (or at it) is neither followed nor replaced. An archive whose

@@ -37,12 +37,15 @@ inline bool writeJson(const QString& path, const QJsonObject& object)
     return writeBytes(path, QJsonDocument(object).toJson());
 }
 
-inline QJsonObject readJson(const QString& path)
+inline QByteArray readBytes(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QJsonObject readJson(const QString& path)
+{
+    return QJsonDocument::fromJson(readBytes(path)).object();
 }
 
 inline QString iso(const QDateTime& time)

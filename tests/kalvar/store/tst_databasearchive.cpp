@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <private/qzipreader_p.h>
@@ -85,6 +86,49 @@ QByteArray WithComment(QByteArray zip, const QByteArray& comment)
         return QByteArray();
     buffer.close();
     return zip;
+}
+
+// A zip of the entries in order, a name ending in "/" a folder, with the
+// comment (none when empty).
+QByteArray ZipOf(const QList<std::pair<QString, QByteArray>>& entries, const QByteArray& comment = {})
+{
+    QByteArray zip;
+    {
+        QBuffer buffer(&zip);
+        buffer.open(QIODevice::WriteOnly);
+        QZipWriter writer(&buffer);
+        for (const auto& [name, data] : entries) {
+            if (name.endsWith(QLatin1Char('/')))
+                writer.addDirectory(name);
+            else
+                writer.addFile(name, data);
+        }
+        writer.close();
+    }
+    return comment.isEmpty() ? zip : WithComment(zip, comment);
+}
+
+// The zip with its comment replaced.
+QByteArray Remarked(QByteArray zip, const QByteArray& comment)
+{
+    QTemporaryFile file;
+    QByteArray old;
+    if (!file.open() || file.write(zip) != zip.size() || !file.flush() || !ReadZipComment(file.fileName(), old))
+        return QByteArray();
+    zip.chop(old.size());
+    zip[zip.size() - 2] = 0;
+    zip[zip.size() - 1] = 0;
+    return WithComment(zip, comment);
+}
+
+// Adds the paths below the folder to the zip file with Info-ZIP's "zip -r",
+// which keeps the comment of an existing archive.
+bool ZipR(const QString& folder, const QString& zipPath, const QStringList& paths)
+{
+    QProcess zip;
+    zip.setWorkingDirectory(folder);
+    zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-qr"), zipPath} + paths);
+    return zip.waitForFinished(60000) && zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0;
 }
 
 // What the operator sees of every level below the base: its display path
@@ -513,14 +557,17 @@ private slots:
         const QByteArray addedData = QJsonDocument(measurement).toJson();
         measurement.insert("Comment", "из архива");
         const QByteArray changedData = QJsonDocument(measurement).toJson();
-        // As a measurement's archive is written: the way down, then the files.
+        // As a test's archive is written: the way down, then the test in full.
         const QString zip = Archive(QStringLiteral("case.zip"));
-        QVERIFY(dbtest::writeBytes(zip, WithComment(CraftedZip({
-            {("base/" + object + "/object.json").toUtf8(), "{\"OBJECT\":{}}"},
-            {("base/" + test + "/" + added).toUtf8(), addedData},
-            {("base/" + test + "/" + Meas2.toUpper()).toUtf8(), changedData},
-            {("base/" + test + "/settings.json").toUtf8(), "{}"},
-        }), ("Kalvar level: base/" + test + "/" + added).toUtf8())));
+        QVERIFY(dbtest::writeBytes(zip, ZipOf({
+            {"base/" + North.toLower() + "/", {}},
+            {"base/" + object + "/", {}},
+            {"base/" + object + "/object.json", "{\"OBJECT\":{}}"},
+            {"base/" + test + "/", {}},
+            {"base/" + test + "/settings.json", dbtest::readBytes(m_Db->base(bushings + "settings.json"))},
+            {"base/" + test + "/" + added, addedData},
+            {"base/" + test + "/" + Meas2.toUpper(), changedData},
+        }, ("Kalvar level: base/" + test).toUtf8())));
         const QMap<QString, QByteArray> before = Snapshot(m_Db->base());
         {
             TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
@@ -551,6 +598,130 @@ private slots:
         QVERIFY(Level(North.toUpper() + " » " + T1.toUpper()));
     }
 
+    // Objects whose names differ only in case, as the previous release let
+    // them be made: each archived one comes back byte for byte into its own
+    // folder. Only a single archived name goes into a twin that was on disk
+    // before and that the archive doesn't hold.
+    void restoreCaseTwins_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QStringList>("archived");
+        QTest::addColumn<QStringList>("onDisk");
+        QTest::addColumn<QStringList>("landsIn"); // for each archived one
+        const QStringList twins{"Тд", "тд"};
+        for (const QString& writer : {QStringLiteral("today"), QStringLiteral("zip -r")}) {
+            const auto row = [&writer](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(writer + ": " + name)) << writer;
+            };
+            row("twins into an empty plant") << twins << QStringList() << twins;
+            row("twins, one of them on disk") << twins << QStringList{"тд"} << twins;
+            row("twins beside a third on disk") << twins << QStringList{"ТД"} << twins;
+            row("one beside its twin on disk") << QStringList{"тд"} << QStringList{"ТД"} << QStringList{"ТД"};
+            row("one beside two twins on disk") << QStringList{"тд"} << QStringList{"ТД", "Тд"}
+                                                << QStringList{"тд"};
+        }
+    }
+    void restoreCaseTwins()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QStringList, archived);
+        QFETCH(QStringList, onDisk);
+        QFETCH(QStringList, landsIn);
+        const QString plant = QStringLiteral("ПС Тестовая");
+        const auto make = [this, &plant](const QString& object, const QString& note) {
+            const QString folder = plant + "/" + object;
+            return m_Db->makeObject(folder, object, note)
+                && m_Db->makeTest(folder + "/" + Bushings, Bushings, 30, At(5, 10, 0))
+                && dbtest::writeBytes(m_Db->base(folder + "/" + Bushings + "/settings.json"),
+                                      dbtest::readBytes(m_Db->base(folder + "/" + Bushings + "/settings.json")) + note.toUtf8())
+                && m_Db->makeMeasurement(folder + "/" + Bushings + "/" + Meas2, 30, 30, note);
+        };
+        for (const QString& object : archived)
+            QVERIFY(make(object, "из архива " + object));
+        const QString zip = Archive(QStringLiteral("twins.zip"));
+        QFile::remove(zip);
+        if (writer == "today") {
+            Reload();
+            QVERIFY(ArchiveDatabase(zip, Level(plant), nullptr));
+        } else {
+            QVERIFY(ZipR(m_Db->data(), zip, {"base/" + plant}));
+        }
+        const QMap<QString, QByteArray> archive = Snapshot(m_Db->base());
+
+        QVERIFY(QDir(m_Db->base(plant)).removeRecursively());
+        for (const QString& object : onDisk)
+            QVERIFY(make(object, "на диске " + object));
+        QMap<QString, QByteArray> expected = Snapshot(m_Db->base());
+        for (qsizetype i = 0; i < archived.size(); ++i) {
+            const QString from = plant + "/" + archived.at(i) + "/";
+            for (auto file = archive.cbegin(); file != archive.cend(); ++file) {
+                if (file.key().startsWith(from))
+                    expected[plant + "/" + landsIn.at(i) + "/" + file.key().mid(from.size())] = file.value();
+            }
+        }
+
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+        QVERIFY(RestoreDatabase(zip, nullptr));
+        for (const QString& box : boxes.titledTexts())
+            QCOMPARE(box, QStringLiteral("Потверждение | Перезаписать данные?"));
+        QCOMPARE(Snapshot(m_Db->base()), expected);
+    }
+
+    // The mark counts only for an archive that holds what the writer puts
+    // in for the level it names; otherwise every record follows the
+    // question, as in an archive without the mark.
+    void restoreStaleMark_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("as written") << "" << true;
+        QTest::newRow("zip -r adds the measurement again") << "measurement" << true;
+        QTest::newRow("zip -r adds the whole object") << "object" << false;
+        QTest::newRow("zip -r adds another test's file") << "other test" << false;
+        QTest::newRow("mark names a measurement of an archived test") << "test" << false;
+        QTest::newRow("mark names a test of an archived object") << "object's test" << false;
+    }
+    void restoreStaleMark()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, trusted);
+        const QString bushings = T1Folder + QLatin1Char('/') + Bushings + QLatin1Char('/');
+        const QString measurement = "base/" + bushings + Meas2;
+        const QString zip = Archive(QStringLiteral("mark.zip"));
+        if (change == "test" || change == "object's test") {
+            // A higher level's archive with a forged mark.
+            TDBLevel* level = change == "test" ? Level(North + " » " + T1 + " » " + Bushings) : Level(North + " » " + T1);
+            QVERIFY(ArchiveDatabase(zip, level, nullptr));
+            const QString mark = change == "test" ? measurement : "base/" + bushings.chopped(1);
+            QVERIFY(dbtest::writeBytes(zip, Remarked(dbtest::readBytes(zip), "Kalvar level: " + mark.toUtf8())));
+        } else {
+            QVERIFY(ArchiveDatabase(zip, Level(North + " » " + T1 + " » " + Bushings)->ChildAt(1), nullptr));
+            const QString added = change == "measurement" ? measurement
+                : change == "object"                      ? "base/" + T1Folder
+                : change == "other test"                  ? "base/" + T1Folder + "/" + Windings + "/settings.json"
+                                                          : QString();
+            if (!added.isEmpty())
+                QVERIFY(ZipR(m_Db->data(), zip, {added}));
+            QByteArray comment;
+            QVERIFY(ReadZipComment(zip, comment));
+            QCOMPARE(comment, "Kalvar level: " + measurement.toUtf8());
+        }
+        const QMap<QString, QByteArray> archived = Snapshot(m_Db->base());
+
+        const QStringList above{T1Folder + "/object.json", bushings + "settings.json"};
+        for (const QString& file : above + QStringList{bushings + Meas2})
+            QVERIFY(dbtest::writeBytes(m_Db->base(file), "edited later"));
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
+        QVERIFY(RestoreDatabase(zip, nullptr));
+        QCOMPARE(boxes.titledTexts(), QStringList{"Потверждение | Перезаписать данные?"});
+        QMap<QString, QByteArray> expected = archived;
+        if (trusted) {
+            for (const QString& file : above)
+                expected[file] = "edited later";
+        }
+        QCOMPARE(Snapshot(m_Db->base()), expected);
+    }
+
     // An object's archive restores everything it holds, whoever wrote it:
     // without the mark of today's writer every record follows the question.
     void restoreOlderArchives_data()
@@ -576,11 +747,7 @@ private slots:
             zipWriter.close();
             QCOMPARE(zipWriter.status(), QZipWriter::NoError);
         } else {
-            QProcess zipTool;
-            zipTool.setWorkingDirectory(m_Db->data());
-            zipTool.start(QStringLiteral("zip"), {QStringLiteral("-qr"), zip, "base/" + T1Folder});
-            QVERIFY(zipTool.waitForFinished(60000));
-            QCOMPARE(zipTool.exitCode(), 0);
+            QVERIFY(ZipR(m_Db->data(), zip, {"base/" + T1Folder}));
         }
         const QMap<QString, QByteArray> archived = Snapshot(m_Db->base());
 
@@ -780,12 +947,7 @@ private slots:
         const QString object = QStringLiteral("base/ПС Восточная/ТРДН-25000_110/");
         QVERIFY(dbtest::writeJson(source.filePath(object + "object.json"),
                                   QJsonObject{{"DeviceVersion", 200}, {"TechnologyIndex", "ТРДН-25000/110"}}));
-        QProcess zip;
-        zip.setWorkingDirectory(source.path());
-        zip.start(QStringLiteral("zip"), {QStringLiteral("-qr"), Archive(QStringLiteral("info.zip")),
-                                          QStringLiteral("base")});
-        QVERIFY(zip.waitForFinished(60000));
-        QCOMPARE(zip.exitCode(), 0);
+        QVERIFY(ZipR(source.path(), Archive(QStringLiteral("info.zip")), {QStringLiteral("base")}));
         QVERIFY(ZipInfoNames(Archive(QStringLiteral("info.zip"))).contains("base/"));
 
         TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(QMessageBox::Yes));
