@@ -2,16 +2,19 @@
 
 #include "Constants.h"
 #include "Delegates.h"
+#include "MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QList>
 #include <QListView>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -52,6 +55,18 @@ void AdaptToTouch(QFileDialog& dialog, QWidget* parent)
             continue;
         view->setStyleSheet(QStringLiteral("QAbstractItemView::item { min-height: %1px; }").arg(TouchRowHeight));
     }
+}
+
+// The name with the suffix of the name filter's first pattern ("pdf" of
+// "Документ PDF (*.pdf)"); a name without a suffix stays as it is.
+QString WithFilterSuffix(const QString& fileName, const QString& nameFilter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.([^\\s*?()]+)"));
+    const QString wanted = pattern.match(nameFilter).captured(1);
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (wanted.isEmpty() || suffix.isEmpty() || suffix.compare(wanted, Qt::CaseInsensitive) == 0)
+        return fileName;
+    return fileName.left(fileName.size() - suffix.size()) + wanted;
 }
 
 } // namespace
@@ -126,7 +141,7 @@ bool SelectFile(QWidget* parent, const QString& title, const QString& filter, QS
         places->setMinimumWidth(170);
 
     AdaptToTouch(dialog, parent);
-    dialog.selectFile(fileName);
+    dialog.selectFile(save ? WithFilterSuffix(fileName, dialog.selectedNameFilter()) : fileName);
 
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -136,4 +151,14 @@ bool SelectFile(QWidget* parent, const QString& title, const QString& filter, QS
         return false;
     fileName = files.first();
     return true;
+}
+
+bool MayReplaceFile(QWidget* parent, const QString& fileName)
+{
+    const QFileInfo file(fileName);
+    if (!file.exists() && !file.isSymLink())
+        return true;
+    return AskQuestion(parent, QStringLiteral("Потверждение"),
+                       QStringLiteral("Файл уже существует:\n") + fileName + QStringLiteral("\nПерезаписать?"))
+        == QMessageBox::Yes;
 }

@@ -19,6 +19,12 @@ void SetRemovableMediaDir(const QString& path);
 // Styled file chooser. On entry fileName is the proposed file; when the
 // operator accepts a file it receives its absolute path and true is
 // returned. Cancelling returns false and leaves fileName as it was. The
-// name filter chosen last is offered first in the next call.
+// name filter chosen last is offered first in the next call; when saving,
+// the proposed name takes the suffix of the filter offered first.
+// Replacing an existing file is left to the caller (MayReplaceFile).
 bool SelectFile(QWidget* parent, const QString& title, const QString& filter, QString& fileName,
                 bool save);
+
+// Asks before an existing file (or a link of that name) is replaced: true
+// when there is none or the operator answered Yes.
+bool MayReplaceFile(QWidget* parent, const QString& fileName);

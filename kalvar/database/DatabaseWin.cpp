@@ -536,12 +536,7 @@ void TDatabaseWin::onArchive()
         QStringLiteral("base_%1.zip").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
     if (!SelectFile(this, level->ActionText(TDBLevel::actArchive), ArchiveFilter, fileName, true))
         return;
-    // The file dialog leaves replacing a file to its caller.
-    const QFileInfo chosen(fileName);
-    if ((chosen.exists() || chosen.isSymLink())
-        && AskQuestion(this, QStringLiteral("Потверждение"),
-                       QStringLiteral("Файл уже существует:\n") + fileName + QStringLiteral("\nПерезаписать?"))
-            != QMessageBox::Yes)
+    if (!MayReplaceFile(this, fileName))
         return;
     ShowWaitMessage(this, QStringLiteral("Идет процесс архивирования !"));
     ArchiveDatabase(fileName, level, this);

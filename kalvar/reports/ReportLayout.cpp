@@ -135,10 +135,6 @@ QList<TFlowItem> RootFlow(QTextDocument* document)
     return items;
 }
 
-// Finds the first heading (or chain of headings) whose last line stands on
-// an earlier page than the start of what it heads (its document position
-// in at), and with apply sends the chain's first heading to the next page.
-// True when there is one.
 // Whether what starts at top is the first thing on its page.
 bool StartsItsPage(const TPages& pages, qreal top)
 {
@@ -153,6 +149,9 @@ void BreakBefore(const QTextBlock& block)
     QTextCursor(block).setBlockFormat(format);
 }
 
+// Finds the first heading (or chain of headings) that starts on an earlier
+// page than what it heads (its document position in at), and with apply
+// sends the chain's first heading to the next page. True when there is one.
 bool KeepHeadingsWithNext(QTextDocument* document, const TPages& pages, bool apply, int* at)
 {
     const QList<TFlowItem> items = RootFlow(document);
@@ -176,17 +175,16 @@ bool KeepHeadingsWithNext(QTextDocument* document, const TPages& pages, bool app
         i = last;
         if (next >= items.size())
             return false;
-        const QTextBlock heading = items[last].block;
-        const qreal headingTop =
-            BlockOrigin(pages, heading) + heading.layout()->lineAt(heading.layout()->lineCount() - 1).y();
         const QTextBlock content = items[next].block;
         if (content.layout()->lineCount() == 0)
             continue;
         const qreal contentTop = BlockOrigin(pages, content) + content.layout()->lineAt(0).y();
-        if (pages.page(contentTop) <= pages.page(headingTop))
-            continue;
+        // Any heading of the chain left on an earlier page, not only the
+        // last one: a title may stay behind while its subtitles move on.
         const QTextBlock start = items[first].block;
         const qreal startTop = BlockOrigin(pages, start) + start.layout()->lineAt(0).y();
+        if (pages.page(contentTop) <= pages.page(startTop))
+            continue;
         // Already the first thing on its page: nothing to gain.
         if ((start.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             || StartsItsPage(pages, startTop))

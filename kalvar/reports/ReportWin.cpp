@@ -309,7 +309,8 @@ void TReportWin::saveReport()
 {
     QString fileName = QStringLiteral("Report_%1.odt")
                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
-    if (!SelectFile(this, QStringLiteral("Сохранить отчёт"), FileFilter, fileName, true))
+    if (!SelectFile(this, QStringLiteral("Сохранить отчёт"), FileFilter, fileName, true)
+        || !MayReplaceFile(this, fileName))
         return;
     WriteReport(fileName);
 }

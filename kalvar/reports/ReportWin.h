@@ -48,7 +48,8 @@ public:
     // An image resource of the document; chart sizes are kept for the
     // width and height attributes of the written file.
     void addImage(const QString& name, const QPixmap& picture);
-    // Proposes a file name, asks for the file and writes it.
+    // Proposes a file name, asks for the file (and before replacing one)
+    // and writes it.
     void saveReport();
 
     // Writes the report by the file's suffix (odt or pdf, any letter

@@ -15,6 +15,9 @@ ChartView::ChartView(QChart* chart, QWidget* parent)
     : QChartView(chart, parent)
 {
     setRubberBand(QChartView::NoRubberBand);
+    // New axis labels move the plot area and the labels beside it; the
+    // minimal update regions left the old labels painted.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
 }
 
 ChartView::~ChartView() = default;

@@ -295,6 +295,42 @@ private Q_SLOTS:
         QVERIFY(!SelectFile(nullptr, QStringLiteral("Открыть архив"), ArchiveFilter, fileName, false));
         QCOMPARE(offered, ArchiveFilter);
     }
+    // Saving: the proposed name takes the suffix of the type offered first;
+    // a name without a suffix, or with that suffix in any case, stays.
+    void proposedNameTakesTheOfferedSuffix_data()
+    {
+        QTest::addColumn<QString>("remembered");
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("shown");
+        const QString pdf = QStringLiteral("Документ PDF (*.pdf)");
+        const QString odt = QStringLiteral("Текст OpenDocument (*.odt)");
+        QTest::newRow("pdf offered") << pdf << "Report_20240101_080000.odt" << "Report_20240101_080000.pdf";
+        QTest::newRow("odt offered") << odt << "Report_1.pdf" << "Report_1.odt";
+        QTest::newRow("first type by default") << QString() << "Report_1.pdf" << "Report_1.odt";
+        QTest::newRow("dots and Cyrillic") << pdf << "Отчёт Т-1 ТДН-16000.110 v1.2.odt" << "Отчёт Т-1 ТДН-16000.110 v1.2.pdf";
+        QTest::newRow("50 characters") << pdf << QString(46, QChar(0x0416)) + ".odt" << QString(46, QChar(0x0416)) + ".pdf";
+        QTest::newRow("no suffix") << pdf << "Report" << "Report";
+        QTest::newRow("suffix in capitals") << pdf << "REPORT.PDF" << "REPORT.PDF";
+        QTest::newRow("another caller's filter") << ArchiveFilter << "Report_1.pdf" << "Report_1.odt";
+    }
+    void proposedNameTakesTheOfferedSuffix()
+    {
+        QFETCH(QString, remembered);
+        QFETCH(QString, proposed);
+        QFETCH(QString, shown);
+        FileDialogFilter = remembered;
+        QString name;
+        TDialogDriver driver([&](QFileDialog* dialog) {
+            name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            dialog->reject();
+        });
+        QString fileName = proposed;
+        QVERIFY(!SelectFile(nullptr, QStringLiteral("Сохранить отчёт"),
+                            QStringLiteral("Текст OpenDocument (*.odt);;Документ PDF (*.pdf)"), fileName, true));
+        QCOMPARE(name, shown);
+        QCOMPARE(fileName, proposed);
+    }
+
     // The dialog fills the screen; its buttons, fields, list rows and side
     // bar places are at least a finger high.
     void madeForFingers()

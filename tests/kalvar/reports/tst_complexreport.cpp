@@ -498,6 +498,87 @@ private slots:
         }
     }
 
+    // A free measurement's section whose heading falls at the foot of a
+    // page (lines of text before it move it down line by line): the
+    // heading goes to the next page with the section's first title.
+    void freeHeadingKeepsWithItsSection()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QFAIL("pdftotext is missing: run scripts/deps");
+        dbtest::TDatabaseFixture db;
+        QVERIFY(Build(db));
+        QVERIFY(db.load());
+        TMeasurementLevel* freeResistance = Measurement(db, Free, 1);
+        QVERIFY(freeResistance);
+        TComplexReportSelection selection {{52, freeResistance}};
+        const TShownReport shown = ShowAndClose(Object(db), &selection, &db.Owner);
+        QVERIFY(shown.shown);
+        const QString heading = QStringLiteral("Свободное измерение");
+        const QString title = QStringLiteral("1. Условия проведения измерения");
+        const qsizetype sectionAt = shown.html.indexOf(QStringLiteral("<div align=\"center\"><p class=\"h1\">") + heading);
+        QVERIFY(sectionAt > 0);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("free.pdf"));
+        // The pages with that many lines of text before the section.
+        const auto layout = [&](int lines, QList<TPdfPage>& pages) {
+            QString filler;
+            for (int i = 1; i <= lines; ++i)
+                filler += QStringLiteral("<p>Строка %1</p>").arg(i);
+            TReportWin report(nullptr);
+            for (auto it = shown.images.cbegin(); it != shown.images.cend(); ++it)
+                report.addImage(it.key(), QPixmap::fromImage(it.value()));
+            report.setReport(QString(shown.html).insert(sectionAt, filler));
+            QString error;
+            pages = report.WriteReport(pdf) ? ReadPdfLayout(pdf, &error) : QList<TPdfPage>();
+            return error.isEmpty() && !pages.isEmpty();
+        };
+        // Page (from 0) and box of the first line with that text.
+        const auto find = [](const QList<TPdfPage>& pages, const QString& text, QRectF* box = nullptr) {
+            for (int p = 0; p < pages.size(); ++p)
+                for (const TPdfLine& line : pages.at(p).lines)
+                    if (line.text.simplified() == text) {
+                        if (box)
+                            *box = line.box;
+                        return p;
+                    }
+            return -1;
+        };
+
+        // Where one more line puts the heading, and how many lines bring it
+        // to the foot of the first page (2 cm above the edge).
+        QList<TPdfPage> pages;
+        QRectF none;
+        QRectF one;
+        QVERIFY(layout(0, pages));
+        QCOMPARE(find(pages, heading, &none), 0);
+        const qreal textBottom = pages.first().size.height() - 20 / 25.4 * 72;
+        QVERIFY(layout(1, pages));
+        QCOMPARE(find(pages, heading, &one), 0);
+        const qreal step = one.top() - none.top();
+        QVERIFY(step > 5);
+        const int foot = int((textBottom - none.bottom()) / step);
+        int moved = 0;
+        for (int lines = std::max(0, foot - 3); lines <= foot + 3; ++lines) {
+            QVERIFY(layout(lines, pages));
+            const int headingPage = find(pages, heading);
+            QVERIFY2(headingPage >= 0 && headingPage == find(pages, title),
+                     qPrintable(QStringLiteral("%1 lines before: the heading on page %2, its title on page %3")
+                                    .arg(lines).arg(headingPage + 1).arg(find(pages, title) + 1)));
+            const QStringList faults = PdfLayoutFaults(pdf, pages, ReportTableHeaders(shown.html), {heading});
+            QVERIFY2(faults.isEmpty(), qPrintable(QString::number(lines) + ": " + faults.join(QLatin1Char('\n'))));
+            const bool atTop = headingPage == 1 && pages.at(1).lines.first().text.simplified() == heading;
+            const QString keep = qEnvironmentVariable("KALVAR_KEEP_REPORTS");
+            if (atTop && !keep.isEmpty()) {
+                QFile::remove(keep + QStringLiteral("/complex_free_foot.pdf"));
+                QFile::copy(pdf, keep + QStringLiteral("/complex_free_foot.pdf"));
+            }
+            moved += atTop ? 1 : 0;
+        }
+        // The scan did reach the foot: the heading went over with its title.
+        QVERIFY(moved > 0);
+    }
+
     // Sections with the longest names, enough of them to break pages inside
     // their tables: every number of a result cell is printed whole, on one
     // line and one page, with its mark.

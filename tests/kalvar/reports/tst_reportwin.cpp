@@ -6,7 +6,9 @@
 #include "PdfLayout.h"
 #include "ReportSample.h"
 
+#include "Constants.h"
 #include "DeviceLocker.h"
+#include "FileDialog.h"
 #include "Judging.h"
 #include "MainMenuWin.h"
 #include "ReportHead.h"
@@ -25,6 +27,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -598,6 +601,98 @@ private slots:
         sample.win.saveReport();
         QVERIFY(QFileInfo(proposed).fileName().contains(QRegularExpression("^Report_\\d{8}_\\d{6}\\.odt$")));
         QCOMPARE(Bytes(target).left(4), QString("%PDF"));
+    }
+
+    // A chosen file that exists (here the program's manual) is replaced
+    // only when the operator says so; otherwise it stays byte for byte.
+    void saveOntoAnExistingFileAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+        QTest::newRow("closed from outside") << 0 << false;
+    }
+    void saveOntoAnExistingFileAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        TSampleReport sample(false);
+        QTemporaryDir program;
+        const QString manual = program.filePath(QStringLiteral("kalvar_manual.pdf"));
+        const QByteArray original("%PDF-1.4 the program's manual");
+        {
+            QFile file(manual);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(original) == original.size());
+        }
+        FileDialogFilter = QStringLiteral("Документ PDF (*.pdf)");
+        const auto reset = qScopeGuard([] { FileDialogFilter.clear(); });
+        TMessageBoxWatcher boxes(TMessageBoxWatcher::answer(answer));
+        boxes.addStep(
+            QStringLiteral("file dialog"), [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+            [&](QWidget* w) { TMessageBoxWatcher::chooseFile(static_cast<QFileDialog*>(w), manual); });
+        sample.win.saveReport();
+        QVERIFY(boxes.stepsDone());
+        QCOMPARE(boxes.titledTexts(),
+                 QStringList{"Потверждение | Файл уже существует:\n" + manual + "\nПерезаписать?"});
+        QFile file(manual);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        if (replaced) {
+            QVERIFY(now.startsWith("%PDF"));
+            QVERIFY(now.size() > 1000);
+        } else {
+            QCOMPARE(now, original);
+        }
+    }
+
+    // The proposed name ends in the suffix of the type offered first, and
+    // accepting it as it stands writes a file of that type.
+    void proposedNameFollowsTheOfferedType_data()
+    {
+        QTest::addColumn<QString>("remembered");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("nothing remembered") << QString() << "odt" << QByteArray("PK");
+        QTest::newRow("ODT") << "Текст OpenDocument (*.odt)" << "odt" << QByteArray("PK");
+        QTest::newRow("PDF") << "Документ PDF (*.pdf)" << "pdf" << QByteArray("%PDF");
+        QTest::newRow("a filter of the archive") << "Архив базы данных (*.zip)" << "odt" << QByteArray("PK");
+    }
+    void proposedNameFollowsTheOfferedType()
+    {
+        QFETCH(QString, remembered);
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, magic);
+        TSampleReport sample(false);
+        // A stick with a file on it: the dialog opens there.
+        QTemporaryDir stick;
+        QFile other(stick.filePath(QStringLiteral("other.txt")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        SetRemovableMediaDir(stick.path());
+        FileDialogFilter = remembered;
+        const auto reset = qScopeGuard([] {
+            FileDialogFilter.clear();
+            SetRemovableMediaDir(QString());
+        });
+        QString proposed;
+        TMessageBoxWatcher boxes;
+        boxes.addStep(
+            QStringLiteral("file dialog"), [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+            [&](QWidget* w) {
+                auto* dialog = static_cast<QFileDialog*>(w);
+                proposed = dialog->selectedFiles().value(0);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+        sample.win.saveReport();
+        QVERIFY(boxes.stepsDone());
+        QCOMPARE(boxes.titledTexts(), QStringList());
+        QVERIFY2(QFileInfo(proposed).fileName().contains(QRegularExpression("^Report_\\d{8}_\\d{6}\\." + suffix + "$")),
+                 qPrintable(proposed));
+        QCOMPARE(QFileInfo(proposed).absolutePath(), QFileInfo(stick.path()).absoluteFilePath());
+        QFile file(proposed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(magic.size()), magic);
     }
 
     // A box that is open when the report window shows is ended.

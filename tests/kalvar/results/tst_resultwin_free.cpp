@@ -389,6 +389,94 @@ private slots:
         QCOMPARE(ReportData.count("<tr>"), 2 + 4);
     }
 
+    // Results that shrink the axes during a run (tg 80 to 8, frequency 1100
+    // to 200, resistance): what the screen shows of each chart is what the
+    // chart draws afresh, without the old axis labels.
+    void chartsRepaintTheirAxesDuringARun_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QJsonObject>("large");
+        QTest::addColumn<QJsonObject>("small");
+        using Values = TBoardSimulator::TChannelValues;
+        QTest::newRow("one frequency")
+            << int(TDevice::ttFreqFix)
+            << TBoardSimulator::FixedFrequencyResults({Values {120.0, 75.0, 3000.0}, Values {118.0, 60.0, 2900.0}})
+            << TBoardSimulator::FixedFrequencyResults({Values {120.0, 7.5, 300.0}, Values {118.0, 6.0, 290.0}});
+        const auto sweep = [](double top, double tg) {
+            QJsonArray f, t, c, u;
+            for (int i = 1; i <= 5; ++i) {
+                f.append(top * i / 5);
+                t.append(tg * i);
+                c.append(300.0 * i);
+                u.append(10000.0);
+            }
+            return QJsonObject {{"RES1", QJsonObject {{"Tg_A", tg}, {"Cap_A_pf", 300.0}, {"ACVolt", 10000.0}}},
+                                {"RES2", QJsonObject {{"FreqArr", f}, {"Tg_A_pfArr", t}, {"Cap_A_pfArr", c}, {"UArr", u}}}};
+        };
+        QTest::newRow("frequency range") << int(TDevice::ttFreq) << sweep(1100.0, 16.0) << sweep(200.0, 1.6);
+        const auto resistance = [](double scale) {
+            QJsonArray r;
+            for (int s = 1; s <= 60; ++s)
+                r.append(scale * (1.0 + s / 60.0));
+            return QJsonObject {{"GRAPH", QJsonObject {{"R0", r}, {"R1", r}}}};
+        };
+        QTest::newRow("resistance") << int(TDevice::ttR60) << resistance(8.0e11) << resistance(8.0e8);
+    }
+    void chartsRepaintTheirAxesDuringARun()
+    {
+        QFETCH(int, kind);
+        QFETCH(QJsonObject, large);
+        QFETCH(QJsonObject, small);
+        TResultWinRig rig(TDevice::ttFree, FreeSettings(kind, 100.0));
+        UserSettings.ShowTgPercent = false;
+        TResultWin_Free* window = OpenFree(rig);
+        QVERIFY(QTest::qWaitForWindowExposed(rig.frame.get()));
+        // What the window's backing store holds of the view, and the view
+        // painted anew; one pixel format for both.
+        const auto shown = [&](QWidget* view) {
+            const QPoint at = view->mapTo(rig.frame.get(), QPoint(0, 0));
+            return rig.frame->screen()
+                ->grabWindow(rig.frame->winId(), at.x(), at.y(), view->width(), view->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const auto fresh = [](QWidget* view) { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        for (int round = 0; round < 2; ++round) {
+            TMeasurementResultsStruct reply;
+            reply.FromJson(QJsonObject {{"RESULTS", round == 0 ? large : small}});
+            window->onGetMeasurementResultsStruct(&reply);
+            for (int tab : {0, 1}) {
+                if (!window->tabWidget->isTabVisible(tab))
+                    continue;
+                window->tabWidget->setCurrentIndex(tab);
+                ChartView* view = tab == 0 ? window->ChartViewA : window->ChartViewB;
+                if (!view->isVisible())
+                    continue;
+                const QString keep = qEnvironmentVariable("KALVAR_KEEP_SCREENS");
+                const auto save = qScopeGuard([&] {
+                    if (!keep.isEmpty())
+                        shown(view).save(QStringLiteral("%1/free_chart_%2_%3_%4.png")
+                                             .arg(keep, QTest::currentDataTag())
+                                             .arg(tab)
+                                             .arg(round == 0 ? "large" : "small"));
+                    if (!keep.isEmpty())
+                        fresh(view).save(QStringLiteral("%1/free_chart_%2_%3_%4_fresh.png")
+                                             .arg(keep, QTest::currentDataTag())
+                                             .arg(tab)
+                                             .arg(round == 0 ? "large" : "small"));
+                });
+                // The axes' strips beside and below the plot area, where the
+                // labels stand.
+                const auto labels = [view](const QImage& image) {
+                    const QRect plot = view->mapFromScene(view->chart()->plotArea()).boundingRect();
+                    return std::pair {image.copy(0, 0, plot.left() - 3, image.height()),
+                                      image.copy(0, plot.bottom() + 3, image.width(), image.height())};
+                };
+                QTRY_VERIFY_WITH_TIMEOUT(labels(shown(view)) == labels(fresh(view)), 5000);
+            }
+        }
+    }
+
     void storedResistanceMeasurementIsReadOnly()
     {
         TResultWinRig rig(TDevice::ttFree, FreeSettings(TDevice::ttR600, 0.5, {true, false, false}));
