@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 TDatabaseLevel* DatabaseRoot = nullptr;
+bool DatabaseMayWrite = true;
 
 namespace {
 
@@ -165,7 +166,9 @@ TProgLevel::TProgLevel(TDBLevel* root, const QString& absolutePath, const QStrin
 {
     IconName = QStringLiteral("tree_norvex");
     Expanded = true;
-    if (QFileInfo(Path()).isDir())
+    if (!DatabaseMayWrite)
+        SetWritable(false);
+    else if (QFileInfo(Path()).isDir())
         RefreshWritable();
     SetFlags(FlagsOf(IsWritable(), actAddSubdivision | actArchive | actRestore, actArchive));
 }
