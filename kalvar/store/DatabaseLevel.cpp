@@ -228,8 +228,6 @@ TObjectLevel* TPlantLevel::OnAdd()
                 AddChild(object);
                 result = object;
             } else {
-                // The name was free, so the folder is the add's own.
-                DiscardFolder(object->Path());
                 ShowWriteFailedMessage(object->ObjectFilePath());
                 delete object;
             }

@@ -62,13 +62,15 @@ bool TObjectLevel::SaveToDisk()
 {
     if (!IsWritable() || Path().isEmpty())
         return false;
-    if (!QFileInfo(Path()).isDir())
-        QDir().mkpath(Path());
-    if (!QFileInfo(Path()).isDir())
-        return false;
-    if (!LevelStep(QStringLiteral("save-record"), ObjectFilePath()))
-        return false;
-    return SaveToFile(ObjectFilePath());
+    if (QFileInfo(Path()).isDir())
+        return LevelStep(QStringLiteral("save-record"), ObjectFilePath()) && SaveToFile(ObjectFilePath());
+    // A new object: its folder comes with the passport or not at all.
+    const bool made = CreateFolderWith([this](const QString& folder) {
+        const QString file = JoinPath(folder, ObjectFileName);
+        return LevelStep(QStringLiteral("save-record"), file) && SaveToFile(file);
+    });
+    FileName = ObjectFilePath();
+    return made;
 }
 
 void TObjectLevel::LoadChildren()
@@ -123,8 +125,6 @@ TTestLevel* TObjectLevel::OnAdd()
             AddChild(test);
             result = test;
         } else {
-            // The name was free, so the folder is the add's own.
-            DiscardFolder(test->Path());
             ShowWriteFailedMessage(test->SettingsFilePath());
             delete test;
         }

@@ -101,11 +101,15 @@ bool TTestLevelBase::SaveToDisk()
 {
     if (!IsWritable() || Path().isEmpty())
         return false;
-    if (!QFileInfo(Path()).isDir() && !QDir().mkpath(Path()))
-        return false;
-    if (!LevelStep(QStringLiteral("save-record"), SettingsFilePath()))
-        return false;
-    return SaveToFile(SettingsFilePath());
+    if (QFileInfo(Path()).isDir())
+        return LevelStep(QStringLiteral("save-record"), SettingsFilePath()) && SaveToFile(SettingsFilePath());
+    // A new test: its folder comes with its settings or not at all.
+    const bool made = CreateFolderWith([this](const QString& folder) {
+        const QString file = JoinPath(folder, SettingsFileName);
+        return LevelStep(QStringLiteral("save-record"), file) && SaveToFile(file);
+    });
+    FileName = SettingsFilePath();
+    return made;
 }
 
 void TTestLevelBase::SetMethod(int testKind)
@@ -266,8 +270,7 @@ bool TTestLevel::OnEdit()
                 Time = oldTime;
                 Comment = oldComment;
                 if (oldEntry.isEmpty()) {
-                    // A new test: the folder was made for it.
-                    DiscardFolder(Path());
+                    // A new test: no folder was made for it.
                     SetPath(QString());
                     SetName(oldName);
                 } else {

@@ -454,7 +454,8 @@ private Q_SLOTS:
         const QList<std::pair<TDBLevel*, int>> levels = {{db.baseLevel(), 1024}, {db.find("P"), 1024},
                                                          {db.find("P » Obj"), 1088}, {db.find("P » Obj » T"), 1088},
                                                          {measurement, 1120}};
-        TNameScript names{{"Новое"}};
+        TNameScript names;
+        names.Answers = QStringList{"Новое"};
         names.install();
         DatabaseScreens.ChooseTestKind = [](QWidget*, const auto& accept) { return accept(30); };
         for (const auto& [level, flags] : levels) {

@@ -504,6 +504,72 @@ private Q_SLOTS:
             QVERIFY(entry.second->Parent() == test || entry.second->Parent()->Name() == "B");
     }
 
+    // An add stopped at each step (a power cut): the next start shows what
+    // was there before, nothing of another kind and no hidden folder; the
+    // name is free, and the add then makes the whole level.
+    void addStoppedAtEachStep_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("step");
+        for (const char* kind : {"object", "test"}) {
+            QTest::addRow("%s before its folder", kind) << kind << "create-folder";
+            QTest::addRow("%s before its record", kind) << kind << "save-record";
+            QTest::addRow("%s before its name", kind) << kind << "add-folder";
+        }
+    }
+    void addStoppedAtEachStep()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, step);
+        TDatabaseFixture db;
+        QVERIFY(makeSample(db));
+        QVERIFY(db.load());
+        const QStringList before = tree();
+        const QStringList disk = entries(db.base());
+        DatabaseScreens.EditPassport = [](QWidget*, const TObjectParams& passport, const QString&, const QString&,
+                                          TObjectLevel*, const auto& accept) {
+            return accept(passport, QStringLiteral("Новый"), QStringLiteral("паспорт"));
+        };
+        DatabaseScreens.ChooseTestKind = [](QWidget*, const auto& accept) { return accept(47); };
+        DatabaseScreens.EditTestSettings = [](QWidget*, TObjectLevel*, TTestLevel* test, const auto& accept) {
+            TMeasurementSettingsStruct settings;
+            test->CopyTo(&settings);
+            return accept(settings, QStringLiteral("Новый"), QString());
+        };
+        const QString parent = kind == "object" ? "P" : "P » Obj";
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            LevelStepHook = [step](const QString& name, const QString&) {
+                if (name == step)
+                    _exit(7);
+                return true;
+            };
+            db.find(parent)->RunAction(TDBLevel::actAdd);
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 7);
+        const QString folder = db.find(parent)->Path();
+        const qsizetype hidden = QDir(folder).entryList({".adding-*"}, QDir::Dirs | QDir::Hidden).size();
+
+        QCOMPARE(reopened(db), before);
+        QCOMPARE(entries(db.base()), disk);
+        // What was written went under a hidden name, cleared by the listing.
+        QCOMPARE(hidden, step == "create-folder" ? 0 : 1);
+
+        TMessageBoxWatcher watcher;
+        QVERIFY(db.find(parent)->RunAction(TDBLevel::actAdd));
+        QCOMPARE(watcher.titledTexts(), QStringList());
+        QCOMPARE(reopened(db).size(), before.size() + 1);
+        TDBLevel* added = db.find(parent + " » Новый");
+        QVERIFY(kind == "object" ? dynamic_cast<TObjectLevel*>(added) != nullptr
+                                 : dynamic_cast<TTestLevel*>(added) != nullptr);
+    }
+
     // A report that can't be written again after a rename is shown; it
     // still finds the measurements at the next start.
     void failedReportRewriteIsShown()
