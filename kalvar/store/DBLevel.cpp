@@ -298,10 +298,16 @@ void TDBLevel::RestoreFolder(const QString& entryName, const QString& name)
     }
 }
 
-bool TDBLevel::CreateFolderWith(const std::function<bool(const QString& folder)>& fill)
+bool TDBLevel::SaveRecordInFolder(const QString& recordName, const std::function<bool(const QString& file)>& save)
 {
     if (!m_Writable || m_Path.isEmpty())
         return false;
+    const auto saveStep = [&save](const QString& file) {
+        return LevelStep(QStringLiteral("save-record"), file) && save(file);
+    };
+    if (QFileInfo(m_Path).isDir())
+        return saveStep(JoinPath(m_Path, recordName));
+    // A new level: its folder comes with its record or not at all.
     const QString parent = QFileInfo(m_Path).absolutePath();
     if (!QDir().mkpath(parent) || !LevelStep(QStringLiteral("create-folder"), m_Path))
         return false;
@@ -310,7 +316,8 @@ bool TDBLevel::CreateFolderWith(const std::function<bool(const QString& folder)>
     });
     if (hidden.isEmpty())
         return false;
-    if (fill(hidden) && LevelStep(QStringLiteral("add-folder"), m_Path) && MoveInWithoutReplacing(hidden, m_Path))
+    if (saveStep(JoinPath(hidden, recordName)) && LevelStep(QStringLiteral("add-folder"), m_Path)
+        && MoveInWithoutReplacing(hidden, m_Path))
         return true;
     if (!RemoveEntry(hidden))
         qWarning().noquote() << "Couldn't remove folder" << hidden;

@@ -173,12 +173,12 @@ protected:
     void SetKind(int kind) { m_Kind = kind; }
     // Refreshes the writable flag from the folder at the path.
     void RefreshWritable();
-    // Makes the level's folder, missing at the path, with what fill writes
-    // into it: fill gets a hidden folder beside the path, which then takes
-    // the path in one rename, never over anything there by now. A stop at
-    // any point leaves nothing that is listed, or the whole level; on
-    // failure nothing is left.
-    bool CreateFolderWith(const std::function<bool(const QString& folder)>& fill);
+    // Writes the level's record recordName in its folder with save. A
+    // folder missing at the path is made under a hidden name beside it
+    // with the record inside, then takes the path in one rename, never
+    // over anything there by now: a stop at any point leaves nothing that
+    // is listed, or the whole level; on failure nothing is left.
+    bool SaveRecordInFolder(const QString& recordName, const std::function<bool(const QString& file)>& save);
     // Moves the level's folder back to entryName beside it and takes name
     // again (the undo of a rename whose record could not be written).
     void RestoreFolder(const QString& entryName, const QString& name);

@@ -60,17 +60,9 @@ void TObjectLevel::ToJson(QJsonObject& top)
 
 bool TObjectLevel::SaveToDisk()
 {
-    if (!IsWritable() || Path().isEmpty())
-        return false;
-    if (QFileInfo(Path()).isDir())
-        return LevelStep(QStringLiteral("save-record"), ObjectFilePath()) && SaveToFile(ObjectFilePath());
-    // A new object: its folder comes with the passport or not at all.
-    const bool made = CreateFolderWith([this](const QString& folder) {
-        const QString file = JoinPath(folder, ObjectFileName);
-        return LevelStep(QStringLiteral("save-record"), file) && SaveToFile(file);
-    });
+    const bool saved = SaveRecordInFolder(ObjectFileName, [this](const QString& file) { return SaveToFile(file); });
     FileName = ObjectFilePath();
-    return made;
+    return saved;
 }
 
 void TObjectLevel::LoadChildren()

@@ -99,17 +99,9 @@ void TTestLevelBase::ToJson(QJsonObject& holder)
 
 bool TTestLevelBase::SaveToDisk()
 {
-    if (!IsWritable() || Path().isEmpty())
-        return false;
-    if (QFileInfo(Path()).isDir())
-        return LevelStep(QStringLiteral("save-record"), SettingsFilePath()) && SaveToFile(SettingsFilePath());
-    // A new test: its folder comes with its settings or not at all.
-    const bool made = CreateFolderWith([this](const QString& folder) {
-        const QString file = JoinPath(folder, SettingsFileName);
-        return LevelStep(QStringLiteral("save-record"), file) && SaveToFile(file);
-    });
+    const bool saved = SaveRecordInFolder(SettingsFileName, [this](const QString& file) { return SaveToFile(file); });
     FileName = SettingsFilePath();
-    return made;
+    return saved;
 }
 
 void TTestLevelBase::SetMethod(int testKind)

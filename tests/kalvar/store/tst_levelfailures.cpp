@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -104,6 +105,26 @@ struct TFailStep
     ~TFailStep() { LevelStepHook = nullptr; }
     int Failed = 0;
 };
+
+// Runs action in a child process that ends there at the named step, as
+// by a power cut; whether it did.
+bool stopsAt(const QString& step, const std::function<void()>& action)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        LevelStepHook = [step](const QString& name, const QString&) {
+            if (name == step)
+                _exit(7);
+            return true;
+        };
+        action();
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 7;
+}
 
 // Screens answering as an operator who changes everything.
 void installEditingScreens()
@@ -475,21 +496,7 @@ private Q_SLOTS:
         const QStringList before = tree();
         installEditingScreens();
 
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            LevelStepHook = [step](const QString& name, const QString&) {
-                if (name == step)
-                    _exit(7);
-                return true;
-            };
-            db.find("P » Obj » A")->RunAction(TDBLevel::actEdit);
-            _exit(0);
-        }
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 7);
+        QVERIFY(stopsAt(step, [&db] { db.find("P » Obj » A")->RunAction(TDBLevel::actEdit); }));
 
         const QStringList after = reopened(db);
         QCOMPARE(after.size(), before.size());
@@ -538,21 +545,7 @@ private Q_SLOTS:
         };
         const QString parent = kind == "object" ? "P" : "P » Obj";
 
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            LevelStepHook = [step](const QString& name, const QString&) {
-                if (name == step)
-                    _exit(7);
-                return true;
-            };
-            db.find(parent)->RunAction(TDBLevel::actAdd);
-            _exit(0);
-        }
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 7);
+        QVERIFY(stopsAt(step, [&db, &parent] { db.find(parent)->RunAction(TDBLevel::actAdd); }));
         const QString folder = db.find(parent)->Path();
         const qsizetype hidden = QDir(folder).entryList({".adding-*"}, QDir::Dirs | QDir::Hidden).size();
 
