@@ -12,6 +12,8 @@ TStartupLock LockDataFolderForRun(DataFolderLock& lock)
         return TStartupLock::Run;
     case DataFolderLock::HeldByOther:
         return TStartupLock::EndQuietly;
+    case DataFolderLock::ReadOnly:
+        return TStartupLock::RunReadOnly;
     case DataFolderLock::Unavailable:
         break;
     }

@@ -1,5 +1,6 @@
 #include "Constants.h"
 #include "DataFolderLock.h"
+#include "DatabaseLevel.h"
 #include "LevelReport.h"
 #include "MainMenuWin.h"
 #include "MessageBoxes.h"
@@ -38,13 +39,15 @@ int main(int argc, char** argv)
 
     // The guard's names live in the temporary folder; the database is kept
     // from a second program by a lock in its own folder as well. A lock
-    // that can't be taken is shown, and the program does not run.
+    // that can't be taken is shown, and the program does not run; on a
+    // folder it can't write it runs without one and changes nothing.
     AppConfig.LoadConfig();
     const QDir dataFolder = AppConfig.DataDir();
     QDir().mkpath(dataFolder.path());
     DataFolderLock dataLock(dataFolder.path());
     switch (LockDataFolderForRun(dataLock)) {
     case TStartupLock::Run: break;
+    case TStartupLock::RunReadOnly: DatabaseMayWrite = false; break;
     case TStartupLock::EndQuietly: return 0;
     case TStartupLock::EndShown: return 1;
     }

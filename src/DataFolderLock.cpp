@@ -48,6 +48,9 @@ DataFolderLock::Result DataFolderLock::Acquire()
         const int writeError = errno;
         fd = OpenLockFile(path, O_RDONLY);
         if (fd < 0) {
+            const bool unwritable = writeError == EROFS || writeError == EACCES || writeError == EPERM;
+            if (unwritable && errno == ENOENT)
+                return ReadOnly;
             qWarning().noquote() << "Cannot open the lock file" << m_Path << std::strerror(writeError) << "/"
                                  << std::strerror(errno);
             return Unavailable;

@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 const QString TDBLevel::PathSeparator = QStringLiteral(" \u00BB ");
 
 TLevelStepHook LevelStepHook;
@@ -44,23 +47,48 @@ bool SameIgnoringCase(const QString& a, const QString& b)
 const QString RemovingPrefix = QStringLiteral(".removing-");
 // Temporaries of the archive restore.
 const QString RestorePrefix = QStringLiteral(".restore-");
+// A new level's folder while its record is written into it.
+const QString AddingPrefix = QStringLiteral(".adding-");
 
-// Renames the entry at path to a free hidden name beside it in one step;
-// the new path, or empty when it could not be renamed.
-QString HideForRemoval(const QString& path)
+// Gives a free hidden name with prefix in folder to what take makes there
+// (0 on success, failing with EEXIST or ENOTEMPTY when the name is taken);
+// the new path, or empty.
+QString TakeHiddenName(const QString& folder, const QString& prefix, const std::function<int(const QByteArray&)>& take)
 {
-    const QString folder = QFileInfo(path).absolutePath();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString hidden = QDir(folder).absoluteFilePath(
-            RemovingPrefix + QString::number(QRandomGenerator::global()->generate64(), 36));
+        const QString hidden =
+            QDir(folder).absoluteFilePath(prefix + QString::number(QRandomGenerator::global()->generate64(), 36));
         if (ExistsOnDisk(hidden))
             continue;
-        if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(hidden).constData()) == 0)
+        if (take(QFile::encodeName(hidden)) == 0)
             return hidden;
         if (errno != EEXIST && errno != ENOTEMPTY)
             return QString();
     }
     return QString();
+}
+
+// Renames the entry at path to a free hidden name beside it in one step;
+// the new path, or empty when it could not be renamed.
+QString HideForRemoval(const QString& path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    return TakeHiddenName(QFileInfo(path).absolutePath(), RemovingPrefix,
+                          [&from](const QByteArray& hidden) { return std::rename(from.constData(), hidden.constData()); });
+}
+
+// Renames the folder from to the name to in one step, never over anything
+// that has that name by now.
+bool MoveInWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag.
+    return !ExistsOnDisk(to) && std::rename(source.constData(), target.constData()) == 0;
 }
 
 bool RemoveEntry(const QString& path)
@@ -146,7 +174,7 @@ bool TDBLevel::IsLeftover(const QString& entryName)
     // Only the program's own hidden names: no name a level may take (see
     // IsUsableName) and no record starts with a dot.
     return entryName.startsWith(RemovingPrefix) || entryName.startsWith(RestorePrefix)
-        || entryName.startsWith(QLatin1String(AtomicTemporaryPrefix));
+        || entryName.startsWith(AddingPrefix) || entryName.startsWith(QLatin1String(AtomicTemporaryPrefix));
 }
 
 void TDBLevel::ClearLeftovers(const QString& folder)
@@ -155,7 +183,7 @@ void TDBLevel::ClearLeftovers(const QString& folder)
         return;
     const QDir dir(folder);
     const QStringList entries = dir.entryList(
-        {RemovingPrefix + QLatin1Char('*'), RestorePrefix + QLatin1Char('*'),
+        {RemovingPrefix + QLatin1Char('*'), RestorePrefix + QLatin1Char('*'), AddingPrefix + QLatin1Char('*'),
          QLatin1String(AtomicTemporaryPrefix) + QLatin1Char('*')},
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
@@ -268,6 +296,32 @@ void TDBLevel::RestoreFolder(const QString& entryName, const QString& name)
         for (TDBLevel* child : std::as_const(m_Children))
             child->UpdatePath();
     }
+}
+
+bool TDBLevel::SaveRecordInFolder(const QString& recordName, const std::function<bool(const QString& file)>& save)
+{
+    if (!m_Writable || m_Path.isEmpty())
+        return false;
+    const auto saveStep = [&save](const QString& file) {
+        return LevelStep(QStringLiteral("save-record"), file) && save(file);
+    };
+    if (QFileInfo(m_Path).isDir())
+        return saveStep(JoinPath(m_Path, recordName));
+    // A new level: its folder comes with its record or not at all.
+    const QString parent = QFileInfo(m_Path).absolutePath();
+    if (!QDir().mkpath(parent) || !LevelStep(QStringLiteral("create-folder"), m_Path))
+        return false;
+    const QString hidden = TakeHiddenName(parent, AddingPrefix, [](const QByteArray& name) {
+        return ::mkdir(name.constData(), 0777);
+    });
+    if (hidden.isEmpty())
+        return false;
+    if (saveStep(JoinPath(hidden, recordName)) && LevelStep(QStringLiteral("add-folder"), m_Path)
+        && MoveInWithoutReplacing(hidden, m_Path))
+        return true;
+    if (!RemoveEntry(hidden))
+        qWarning().noquote() << "Couldn't remove folder" << hidden;
+    return false;
 }
 
 void TDBLevel::RefreshWritable()

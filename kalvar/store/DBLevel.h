@@ -104,8 +104,8 @@ public:
     // Whether a goes before b among siblings.
     static bool ChildOrder(const TDBLevel* a, const TDBLevel* b);
     // Whether an entry of a database folder is what an interrupted
-    // operation left: a folder hidden for removal, a temporary of a
-    // restore or of an atomic save. Only the program's own hidden names
+    // operation left: a folder hidden for removal, a new level's folder
+    // not yet named, a temporary of a restore or of an atomic save. Only the program's own hidden names
     // count; nothing an operator or engineer may name is ever one.
     static bool IsLeftover(const QString& entryName);
     // Removes the leftovers directly inside folder (not below).
@@ -173,6 +173,12 @@ protected:
     void SetKind(int kind) { m_Kind = kind; }
     // Refreshes the writable flag from the folder at the path.
     void RefreshWritable();
+    // Writes the level's record recordName in its folder with save. A
+    // folder missing at the path is made under a hidden name beside it
+    // with the record inside, then takes the path in one rename, never
+    // over anything there by now: a stop at any point leaves nothing that
+    // is listed, or the whole level; on failure nothing is left.
+    bool SaveRecordInFolder(const QString& recordName, const std::function<bool(const QString& file)>& save);
     // Moves the level's folder back to entryName beside it and takes name
     // again (the undo of a rename whose record could not be written).
     void RestoreFolder(const QString& entryName, const QString& name);

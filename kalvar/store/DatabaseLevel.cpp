@@ -13,6 +13,7 @@
 
 TDatabaseLevel* DatabaseRoot = nullptr;
 std::function<void()> DatabaseReloaded;
+bool DatabaseMayWrite = true;
 
 namespace {
 
@@ -166,7 +167,9 @@ TProgLevel::TProgLevel(TDBLevel* root, const QString& absolutePath, const QStrin
 {
     IconName = QStringLiteral("tree_norvex");
     Expanded = true;
-    if (QFileInfo(Path()).isDir())
+    if (!DatabaseMayWrite)
+        SetWritable(false);
+    else if (QFileInfo(Path()).isDir())
         RefreshWritable();
     SetFlags(FlagsOf(IsWritable(), actAddSubdivision | actArchive | actRestore, actArchive));
 }
@@ -226,8 +229,6 @@ TObjectLevel* TPlantLevel::OnAdd()
                 AddChild(object);
                 result = object;
             } else {
-                // The name was free, so the folder is the add's own.
-                DiscardFolder(object->Path());
                 ShowWriteFailedMessage(object->ObjectFilePath());
                 delete object;
             }

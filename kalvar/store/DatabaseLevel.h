@@ -71,6 +71,11 @@ public:
 // The root, null until the first load.
 extern TDatabaseLevel* DatabaseRoot;
 
+// False for a run without the data folder's lock (a folder the program
+// can't write): the base level and all below are then not writable,
+// whatever the folders' own rights say.
+extern bool DatabaseMayWrite;
+
 // Loads the tree from dataFolder, or rebuilds it below the same root,
 // keeping the current object and test wherever they still are. The first
 // call needs the owner; later ones keep the first owner. While a level is

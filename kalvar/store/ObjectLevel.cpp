@@ -60,15 +60,9 @@ void TObjectLevel::ToJson(QJsonObject& top)
 
 bool TObjectLevel::SaveToDisk()
 {
-    if (!IsWritable() || Path().isEmpty())
-        return false;
-    if (!QFileInfo(Path()).isDir())
-        QDir().mkpath(Path());
-    if (!QFileInfo(Path()).isDir())
-        return false;
-    if (!LevelStep(QStringLiteral("save-record"), ObjectFilePath()))
-        return false;
-    return SaveToFile(ObjectFilePath());
+    const bool saved = SaveRecordInFolder(ObjectFileName, [this](const QString& file) { return SaveToFile(file); });
+    FileName = ObjectFilePath();
+    return saved;
 }
 
 void TObjectLevel::LoadChildren()
@@ -123,8 +117,6 @@ TTestLevel* TObjectLevel::OnAdd()
             AddChild(test);
             result = test;
         } else {
-            // The name was free, so the folder is the add's own.
-            DiscardFolder(test->Path());
             ShowWriteFailedMessage(test->SettingsFilePath());
             delete test;
         }

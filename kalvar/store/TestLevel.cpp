@@ -99,13 +99,9 @@ void TTestLevelBase::ToJson(QJsonObject& holder)
 
 bool TTestLevelBase::SaveToDisk()
 {
-    if (!IsWritable() || Path().isEmpty())
-        return false;
-    if (!QFileInfo(Path()).isDir() && !QDir().mkpath(Path()))
-        return false;
-    if (!LevelStep(QStringLiteral("save-record"), SettingsFilePath()))
-        return false;
-    return SaveToFile(SettingsFilePath());
+    const bool saved = SaveRecordInFolder(SettingsFileName, [this](const QString& file) { return SaveToFile(file); });
+    FileName = SettingsFilePath();
+    return saved;
 }
 
 void TTestLevelBase::SetMethod(int testKind)
@@ -266,8 +262,7 @@ bool TTestLevel::OnEdit()
                 Time = oldTime;
                 Comment = oldComment;
                 if (oldEntry.isEmpty()) {
-                    // A new test: the folder was made for it.
-                    DiscardFolder(Path());
+                    // A new test: no folder was made for it.
                     SetPath(QString());
                     SetName(oldName);
                 } else {

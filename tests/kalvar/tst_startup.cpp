@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +55,14 @@ private:
     QList<QProcess*> m_processes;
 
     QString dataDir() const { return m_root.filePath(QStringLiteral("data")); }
+
+    bool writeConfig(const QString& dataFolder)
+    {
+        const QJsonObject config {{"DeviceVersion", 200}, {"EmulateHardware", 1}, {"IsRemoteDB", true},
+                                  {"DBPath", dataFolder}};
+        QFile file(m_root.filePath(QStringLiteral("program/config.json")));
+        return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(config).toJson()) > 0 && file.flush();
+    }
 
     // isolated: in a network namespace of its own (loopback only, down), so
     // that the remote-control server it opens on every address reaches
@@ -102,12 +113,7 @@ private slots:
         m_kalvar = m_root.filePath(QStringLiteral("program/kalvar"));
         QVERIFY(QFile::copy(built, m_kalvar));
         QVERIFY(QFile::setPermissions(m_kalvar, QFile::permissions(built)));
-        const QJsonObject config {{"DeviceVersion", 200}, {"EmulateHardware", 1}, {"IsRemoteDB", true},
-                                  {"DBPath", dataDir()}};
-        QFile file(m_root.filePath(QStringLiteral("program/config.json")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(config).toJson());
-        file.close();
+        QVERIFY(writeConfig(dataDir()));
 
         // Found before the fakes take over PATH.
         m_unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
@@ -225,6 +231,55 @@ private slots:
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    // A data folder of another user that this one may only read, with a
+    // database and no lock file: the program can't make the lock there and
+    // reaches its main screen (the LED lines are set up), making nothing.
+    void unwritableDataFolderReachesTheMainScreen()
+    {
+        if (m_unshare.isEmpty())
+            QSKIP("unshare -rn is not available: kalvar's server must not listen outside a test namespace");
+        // In its namespace kalvar runs as a root whose rights end at the
+        // files of users it does not map: "nobody"'s folder is read-only
+        // to it. Only root can give a folder to "nobody".
+        if (geteuid() != 0)
+            QSKIP("a folder of another user needs root to make");
+        const QString data = m_root.filePath(QStringLiteral("data-of-nobody"));
+        const QString object = QDir(data).filePath(QStringLiteral("base/P/O/object.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(object).absolutePath()));
+        QFile record(object);
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write(QJsonDocument(QJsonObject {{"DeviceVersion", 200}, {"TechnologyIndex", "Obj"}}).toJson());
+        record.close();
+        QStringList before;
+        QDirIterator all(data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (all.hasNext()) {
+            const QString path = all.next();
+            before << path;
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+        QCOMPARE(::chown(QFile::encodeName(data).constData(), 65534, 65534), 0);
+        QVERIFY(writeConfig(data));
+        const auto back = qScopeGuard([this] {
+            cleanup();
+            writeConfig(dataDir());
+        });
+        m_fakes->clearCalls();
+
+        QProcess* process = start(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fakes->calls(QStringLiteral("gpio")).isEmpty()
+                                     || process->state() == QProcess::NotRunning,
+                                 60000);
+        QVERIFY2(process->state() == QProcess::Running, process->readAll().constData());
+        QVERIFY(!m_fakes->calls(QStringLiteral("gpio")).isEmpty());
+        QStringList after;
+        QDirIterator left(data, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (left.hasNext())
+            after << left.next();
+        after.sort();
+        before.sort();
+        QCOMPARE(after, before);
     }
 };
 

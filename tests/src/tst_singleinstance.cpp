@@ -43,8 +43,8 @@ int RunGuardHelper(const QString& key)
 
 // A child process that takes the data folder's lock, as the user uid unless
 // it is negative, reports 'L' (locked), 'H' (held by another), 'U'
-// (unavailable) or 'x' (could not become that user) and keeps what it took
-// until it is killed.
+// (unavailable), 'R' (a read-only folder, no lock) or 'x' (could not become
+// that user) and keeps what it took until it is killed.
 struct TLockChild
 {
     pid_t pid = -1;
@@ -65,6 +65,7 @@ struct TLockChild
                 case DataFolderLock::Locked: result = 'L'; break;
                 case DataFolderLock::HeldByOther: result = 'H'; break;
                 case DataFolderLock::Unavailable: result = 'U'; break;
+                case DataFolderLock::ReadOnly: result = 'R'; break;
                 }
                 (void)!write(ready[1], &result, 1);
                 for (;;)
@@ -322,7 +323,8 @@ private Q_SLOTS:
 
     // A lock file that this user may only read, as one left by a run as
     // another user: it is locked through a read-only descriptor, and such a
-    // holder keeps every other one off, whoever holds it first.
+    // holder keeps every other one off, whoever holds it first. Before
+    // there is one, that user can't make it: nothing is locked or made.
     void dataFolderLockOfAnotherUser()
     {
         QTemporaryDir dir;
@@ -330,6 +332,11 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
                                                        | QFile::ExeOther));
+        if (geteuid() == 0) {
+            TLockChild reader(dir.path(), 65534);
+            QCOMPARE(reader.state, 'R');
+            QVERIFY(!QFileInfo::exists(file));
+        }
         QFile made(file);
         QVERIFY(made.open(QIODevice::WriteOnly));
         made.close();

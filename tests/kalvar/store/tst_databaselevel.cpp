@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "ComplexReportLevel.h"
+#include "DatabaseArchive.h"
 #include "MeasurementLevel.h"
 #include "ObjectLevel.h"
 #include "TestLevel.h"
@@ -434,6 +435,45 @@ private Q_SLOTS:
         // A read-only base folder keeps only the archive action.
         TProgLevel base(&readOnly, db.data("nowhere"), "Kalvar");
         QCOMPARE(base.Flags(), 1024);
+    }
+
+    // A run without the data folder's lock changes nothing, even where the
+    // folders would allow it: every level keeps only choose, view and
+    // archive, and those still work.
+    void runWithoutTheLockChangesNothing()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.makeObject("P/O", "Obj"));
+        QVERIFY(db.makeTest("P/O/t", "T", 30, QDateTime(QDate(2024, 1, 1), QTime(8, 0))));
+        QVERIFY(db.makeMeasurement("P/O/t/measurement_20240101_000000_freqfix.json", 30, 30));
+        DatabaseMayWrite = false;
+        const auto writableAgain = qScopeGuard([] { DatabaseMayWrite = true; });
+        QVERIFY(db.load());
+        TDBLevel* measurement = db.find("P » Obj » T")->ChildAt(0);
+        QVERIFY(measurement);
+        const QList<std::pair<TDBLevel*, int>> levels = {{db.baseLevel(), 1024}, {db.find("P"), 1024},
+                                                         {db.find("P » Obj"), 1088}, {db.find("P » Obj » T"), 1088},
+                                                         {measurement, 1120}};
+        TNameScript names;
+        names.Answers = QStringList{"Новое"};
+        names.install();
+        DatabaseScreens.ChooseTestKind = [](QWidget*, const auto& accept) { return accept(30); };
+        for (const auto& [level, flags] : levels) {
+            QVERIFY(!level->IsWritable());
+            QCOMPARE(level->Flags(), flags);
+            for (int flag : {2, 4, 8})
+                QVERIFY(!level->RunAction(flag));
+        }
+        QCOMPARE(names.Runs, 0);
+
+        SelectCurrentByNames(" » Kalvar » P » Obj", "T");
+        QCOMPARE(DatabaseRoot->CurrentTest, db.find("P » Obj » T"));
+        AppConfig.IsRemoteDB = true;
+        AppConfig.DBPath = db.data();
+        QTemporaryDir elsewhere;
+        const QString zip = elsewhere.filePath("base_20240307_120000.zip");
+        QVERIFY(ArchiveDatabase(zip, db.find("P » Obj"), nullptr));
+        QVERIFY(QFileInfo(zip).size() > 0);
     }
 
     void failedRemovalIsReported()

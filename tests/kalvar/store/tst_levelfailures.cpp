@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -104,6 +105,26 @@ struct TFailStep
     ~TFailStep() { LevelStepHook = nullptr; }
     int Failed = 0;
 };
+
+// Runs action in a child process that ends there at the named step, as
+// by a power cut; whether it did.
+bool stopsAt(const QString& step, const std::function<void()>& action)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        LevelStepHook = [step](const QString& name, const QString&) {
+            if (name == step)
+                _exit(7);
+            return true;
+        };
+        action();
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 7;
+}
 
 // Screens answering as an operator who changes everything.
 void installEditingScreens()
@@ -475,21 +496,7 @@ private Q_SLOTS:
         const QStringList before = tree();
         installEditingScreens();
 
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            LevelStepHook = [step](const QString& name, const QString&) {
-                if (name == step)
-                    _exit(7);
-                return true;
-            };
-            db.find("P » Obj » A")->RunAction(TDBLevel::actEdit);
-            _exit(0);
-        }
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 7);
+        QVERIFY(stopsAt(step, [&db] { db.find("P » Obj » A")->RunAction(TDBLevel::actEdit); }));
 
         const QStringList after = reopened(db);
         QCOMPARE(after.size(), before.size());
@@ -502,6 +509,58 @@ private Q_SLOTS:
         QCOMPARE(report->Selection.count(30), std::size_t(2));
         for (const auto& entry : report->Selection)
             QVERIFY(entry.second->Parent() == test || entry.second->Parent()->Name() == "B");
+    }
+
+    // An add stopped at each step (a power cut): the next start shows what
+    // was there before, nothing of another kind and no hidden folder; the
+    // name is free, and the add then makes the whole level.
+    void addStoppedAtEachStep_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("step");
+        for (const char* kind : {"object", "test"}) {
+            QTest::addRow("%s before its folder", kind) << kind << "create-folder";
+            QTest::addRow("%s before its record", kind) << kind << "save-record";
+            QTest::addRow("%s before its name", kind) << kind << "add-folder";
+        }
+    }
+    void addStoppedAtEachStep()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, step);
+        TDatabaseFixture db;
+        QVERIFY(makeSample(db));
+        QVERIFY(db.load());
+        const QStringList before = tree();
+        const QStringList disk = entries(db.base());
+        DatabaseScreens.EditPassport = [](QWidget*, const TObjectParams& passport, const QString&, const QString&,
+                                          TObjectLevel*, const auto& accept) {
+            return accept(passport, QStringLiteral("Новый"), QStringLiteral("паспорт"));
+        };
+        DatabaseScreens.ChooseTestKind = [](QWidget*, const auto& accept) { return accept(47); };
+        DatabaseScreens.EditTestSettings = [](QWidget*, TObjectLevel*, TTestLevel* test, const auto& accept) {
+            TMeasurementSettingsStruct settings;
+            test->CopyTo(&settings);
+            return accept(settings, QStringLiteral("Новый"), QString());
+        };
+        const QString parent = kind == "object" ? "P" : "P » Obj";
+
+        QVERIFY(stopsAt(step, [&db, &parent] { db.find(parent)->RunAction(TDBLevel::actAdd); }));
+        const QString folder = db.find(parent)->Path();
+        const qsizetype hidden = QDir(folder).entryList({".adding-*"}, QDir::Dirs | QDir::Hidden).size();
+
+        QCOMPARE(reopened(db), before);
+        QCOMPARE(entries(db.base()), disk);
+        // What was written went under a hidden name, cleared by the listing.
+        QCOMPARE(hidden, step == "create-folder" ? 0 : 1);
+
+        TMessageBoxWatcher watcher;
+        QVERIFY(db.find(parent)->RunAction(TDBLevel::actAdd));
+        QCOMPARE(watcher.titledTexts(), QStringList());
+        QCOMPARE(reopened(db).size(), before.size() + 1);
+        TDBLevel* added = db.find(parent + " » Новый");
+        QVERIFY(kind == "object" ? dynamic_cast<TObjectLevel*>(added) != nullptr
+                                 : dynamic_cast<TTestLevel*>(added) != nullptr);
     }
 
     // A report that can't be written again after a rename is shown; it
