@@ -11,7 +11,7 @@
 
 QString FrequencyRangeText(const TMeasurementSettingsStruct& settings)
 {
-    auto hz = [](double value) { return NumberLocale.toString(value, 'f', 1); };
+    auto hz = [](double value) { return FixedText(value, 1); };
     if (settings.FreqTableLen > 0) {
         const int last = std::min(settings.FreqTableLen, FreqTableSize) - 1;
         return hz(settings.FreqTable[0]) + QStringLiteral(" ÷ ") + hz(settings.FreqTable[std::size_t(last)]) +
@@ -175,9 +175,10 @@ void BuildGroup2Results(const TGroup2Input& in, TGroup2Output& out)
                 }
             }
             if (!windings) {
-                row.Cells[3].Text = ResultValueText(dk1, 2);
-                row.Cells[4].Text = line.K2 != 0.0 ? NumberLocale.toString(dk2, 'f', K2DeviationDecimals)
-                                                   : QStringLiteral("-");
+                // A deviation of 0 from the mean is there: "-" only without
+                // a coefficient.
+                row.Cells[3].Text = line.K1 != 0.0 ? FixedText(dk1, 2) : QStringLiteral("-");
+                row.Cells[4].Text = line.K2 != 0.0 ? FixedText(dk2, K2DeviationDecimals) : QStringLiteral("-");
                 row.Cells[4].Code = code;
                 codes[4] = code == ReportFail ? ReportFail : ReportNotJudged;
             }

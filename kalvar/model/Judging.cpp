@@ -9,7 +9,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 // ---- Rules -------------------------------------------------------------
 
@@ -18,12 +21,106 @@ int TgDecimals(bool tgPercent)
     return tgPercent ? TgPercentDecimals : TgFractionDecimals;
 }
 
+namespace {
+
+// The value's decimal digits without the binary noise below them: 12
+// significant digits, every digit before the point of a larger value (17
+// at most). value = ±Digits × 10^Scale.
+struct TDecimal
+{
+    bool Negative = false;
+    long long Digits = 0;
+    int Exponent = 0;   // of the first digit
+    int Scale = 0;
+};
+
+constexpr int KeptDigits = 12;
+
+TDecimal DecimalDigits(double value, int kept)
+{
+    TDecimal d;
+    if (value == 0.0 || !std::isfinite(value))
+        return d;
+    // "-d.ddddddddddde-xx", whatever the C locale says.
+    char text[48];
+    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, kept - 1).ptr;
+    const char* p = text;
+    d.Negative = *p == '-';
+    for (; p != end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            d.Digits = d.Digits * 10 + (*p - '0');
+    if (p != end)
+        std::from_chars(p + 1 + (p[1] == '+'), end, d.Exponent);
+    d.Scale = d.Exponent - (kept - 1);
+    return d;
+}
+
+TDecimal DecimalDigits(double value)
+{
+    const TDecimal d = DecimalDigits(value, KeptDigits);
+    if (d.Exponent < KeptDigits)
+        return d;
+    return DecimalDigits(value, std::min(d.Exponent + 1, 17));
+}
+
+long long PowerOfTen(int n)
+{
+    long long p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+} // namespace
+
 double ShownValue(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
-    // The digits the cell prints, read back; + 0.0 turns -0 into 0.
-    return QString::number(value, 'f', decimals).toDouble() + 0.0;
+    const TDecimal d = DecimalDigits(value);
+    // value × 10^decimals = Digits × 10^shift.
+    const int shift = d.Scale + decimals;
+    long long digits = d.Digits;
+    int exponent = d.Scale;
+    if (shift < -18) {
+        digits = 0;     // below 0.1 of the last printed place
+    } else if (shift < 0) {
+        const long long unit = PowerOfTen(-shift);
+        const long long rest = digits % unit;
+        digits = digits / unit + (rest * 2 >= unit ? 1 : 0);   // half away from zero
+        exponent = -decimals;
+    }
+    if (digits == 0)
+        return 0.0;
+    // The decimal number read as the nearest double.
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%llde%d", d.Negative ? "-" : "", digits, exponent);
+    return std::strtod(text, nullptr);
+}
+
+QString FixedText(double value, int decimals)
+{
+    return NumberLocale.toString(ShownValue(value, decimals), 'f', decimals);
+}
+
+int SignificantDecimals(double value, int digits)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return 0;
+    const int first = digits - 1 - DecimalDigits(value).Exponent;
+    // 9.9996 at 4 digits rounds to 10.00: one place to the left.
+    return digits - 1 - DecimalDigits(ShownValue(value, first)).Exponent;
+}
+
+int OwnDecimals(double value)
+{
+    const TDecimal d = DecimalDigits(value);
+    if (d.Digits == 0)
+        return 0;
+    int zeros = 0;
+    for (long long digits = d.Digits; digits % 10 == 0; digits /= 10)
+        ++zeros;
+    return std::max(0, -(d.Scale + zeros));
 }
 
 namespace {
@@ -95,19 +192,13 @@ bool K2WithinLimit(double deltaK2, double dk2)
 
 QString SlopeText(double k)
 {
-    if (k == 0.0 || !std::isfinite(k))
-        return ResultValueText(k, 4);
-    const int magnitude = int(std::floor(std::log10(std::fabs(k))));
-    return ResultValueText(k, std::clamp(3 - magnitude, 4, 15));
+    return ResultValueText(k, std::clamp(SignificantDecimals(k, 4), 4, 15));
 }
 
 int ResistanceValueDecimals(double value)
 {
-    const double magnitude = std::fabs(value);
-    if (!(magnitude > 0.0) || !std::isfinite(magnitude))
-        return ResistanceDecimals;
     // 0.0500 and 0.00123: the first significant digit and two more.
-    return std::clamp(2 - int(std::floor(std::log10(magnitude))), ResistanceDecimals, 12);
+    return std::clamp(SignificantDecimals(value, 3), ResistanceDecimals, 12);
 }
 
 QString ResistanceText(double value)
@@ -216,15 +307,15 @@ QString ResultValueText(double value, int decimals)
 {
     if (value == 0.0)
         return QStringLiteral("-");
-    return NumberLocale.toString(value, 'f', decimals);
+    return FixedText(value, decimals);
 }
 
 QString ResultSignedText(double value, int decimals, bool hasResults)
 {
     if (!hasResults)
         return QStringLiteral("-");
-    const QString text = NumberLocale.toString(value, 'f', decimals);
-    return value > 0.0 ? QStringLiteral("+") + text : text;
+    const QString text = FixedText(value, decimals);
+    return ShownValue(value, decimals) > 0.0 ? QStringLiteral("+") + text : text;
 }
 
 QString TgTitle(bool tgPercent)
@@ -326,8 +417,8 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
     const int side = settings.Windings < 0 ? 0 : settings.Windings;
     out.WindingsReset = settings.Windings < 0;
 
-    out.FrequencyText = NumberLocale.toString(settings.StartFreq, 'f', 1) + QStringLiteral(" ± ") +
-                        NumberLocale.toString(settings.StepFreq, 'f', 1) + QStringLiteral(" Гц");
+    out.FrequencyText = FixedText(settings.StartFreq, 1) + QStringLiteral(" ± ") +
+                        FixedText(settings.StepFreq, 1) + QStringLiteral(" Гц");
     out.DataLabel = QStringLiteral("Результаты измерения параметров ") + t.Noun + QStringLiteral(" на частоте ") +
                     out.FrequencyText;
 
@@ -463,7 +554,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
                 out.Judged = out.Judged || judged;
                 if (row.Cells[4].Code == ReportFail) {
                     out.Passed = false;
-                    const QString limit = NumberLocale.toString(limitTg, 'f', 3);
+                    const QString limit = FixedText(limitTg, 3);
                     out.ConclusionLines +=
                         windings ? QStringLiteral("Обнаружено превышение tg δ от установленной нормы %1%<BR>").arg(limit)
                                  : QStringLiteral("По каналу \"%1\" обнаружено превышение tg δ от установленной "
@@ -480,7 +571,7 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
                 out.Judged = out.Judged || judged;
                 if (row.Cells[5].Code == ReportFail) {
                     out.Passed = false;
-                    const QString limit = NumberLocale.toString(limitCap, 'f', 3);
+                    const QString limit = FixedText(limitCap, 3);
                     QString name = t.Cap;
                     name.remove(QStringLiteral(", пФ"));
                     out.ConclusionLines +=
@@ -531,9 +622,12 @@ void BuildGroup1Results(const TGroup1Input& in, TGroup1Output& out)
             const unsigned c = channels[r];
             const QString caption =
                 windings ? QString() : ReportEscape(ChannelCaption(settings.TestMode, in.Passport.Types, c));
+            // The editor takes whole δC limits; one of 2.5 (an older file)
+            // prints as it is judged.
+            const double limitCap = SettingsCapLimit(settings, side, c);
             AddReportList(report.Table2,
-                          {caption, NumberLocale.toString(SettingsTgLimit(settings, side, c), 'f', 3),
-                           NumberLocale.toString(SettingsCapLimit(settings, side, c), 'f', 0)},
+                          {caption, FixedText(SettingsTgLimit(settings, side, c), 3),
+                           FixedText(limitCap, OwnDecimals(limitCap))},
                           r + 1 == channels.size());
         }
         report.Text += report.Table2;

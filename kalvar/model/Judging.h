@@ -33,9 +33,21 @@ constexpr int ResistanceDecimals = 3;     // R15, R60, R600 in the unit shown, a
 constexpr int AbsorptionDecimals = 2;     // DAR, PI
 int TgDecimals(bool tgPercent);
 
-// The value a cell with that many decimals prints (a NaN or an infinity
-// as it is; never a negative zero).
+// The value a cell with that many decimals prints, rounded as an engineer
+// rounds it: the value's decimal digits (12 significant, all before the
+// point of a larger value; the binary noise below them dropped), then half
+// away from zero at the printed decimals, so 1.995 prints 2.00. A NaN or an infinity as it is; never a negative
+// zero. Every printed figure is rounded here, once.
 double ShownValue(double value, int decimals);
+// ShownValue as its text (NumberLocale, fixed notation): a zero without a
+// sign.
+QString FixedText(double value, int decimals);
+// Decimals that print value (rounded) with that many significant digits:
+// 3 for 1.23, 5 for 0.0123, 1 less when the rounding reaches the next power
+// of ten (0.09996 → 0.100). 0 for 0, a NaN or an infinity.
+int SignificantDecimals(double value, int digits);
+// Decimals of the value's own decimal digits: 0 for 5, 1 for 2.5.
+int OwnDecimals(double value);
 
 // tg δ as its cell prints it, in the unit shown (% when tgPercent is set,
 // a fraction otherwise): rounded once, in %, to 3 decimals; a fraction is

@@ -1,4 +1,5 @@
 #include "ReportText.h"
+#include "Judging.h"
 
 #include "MeasurementSettings.h"
 #include "ResultVocabulary.h"
@@ -111,7 +112,7 @@ void ReportBuildError()
 
 QString Threshold(double value)
 {
-    return NumberLocale.toString(value, 'f', 2);
+    return FixedText(value, 2);
 }
 
 } // namespace

@@ -248,7 +248,7 @@ void BuildGroup3Results(const TGroup3Input& in, TGroup3Output& out)
             // The gauge shows the value as printed, so its band is the cell's.
             value = ShownValue(value, AbsorptionDecimals);
             out.Gauges.push_back({int(r), column, isPI, value, thresholds[0], thresholds[1]});
-            cell.Text = NumberLocale.toString(value, 'f', AbsorptionDecimals);
+            cell.Text = FixedText(value, AbsorptionDecimals);
             if (!in.HasResults)
                 return;
             cell.Code = AbsorptionReportCode(value, thresholds[0], thresholds[1]);

@@ -36,7 +36,8 @@ int GaugeNeedle(double value, double red, double yellow)
 
 QString GaugeValueText(double value)
 {
-    return NumberLocale.toString(value, 'f', value < 10.0 ? 2 : 0);
+    // 9.996 prints 10,00 at 2 decimals: from there on whole numbers.
+    return FixedText(value, ShownValue(value, 2) < 10.0 ? 2 : 0);
 }
 
 QString GaugeLevelsText(int kind, double red, double yellow)
@@ -48,7 +49,7 @@ QString GaugeLevelsText(int kind, double red, double yellow)
         text = QStringLiteral("Коэффициент старения (R600/R60)\nПороги состояния изоляции:\n\n");
     else
         return QString();
-    auto threshold = [](double v) { return NumberLocale.toString(v, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')); };
+    auto threshold = [](double v) { return FixedText(v, 1).replace(QLatin1Char('.'), QLatin1Char(',')); };
     text += QStringLiteral("<") + threshold(red) + QStringLiteral("\tКрасный. Опасное\n\n");
     text += threshold(red) + QStringLiteral("..") + threshold(yellow) + QStringLiteral("\tЖелтый. Удовлетворительное\n\n");
     text += QStringLiteral(">") + threshold(yellow) + QStringLiteral("\tЗеленый. Хорошее\n");

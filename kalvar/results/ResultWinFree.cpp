@@ -74,17 +74,6 @@ QString ChannelName(unsigned channel)
     return QStringLiteral("Канал %1").arg(channel + 1);
 }
 
-QString Fixed(double value, int decimals)
-{
-    return NumberLocale.toString(value, 'f', decimals);
-}
-
-double RoundTo(double value, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;   // half away from zero
-}
-
 QValueAxis* MakeValueAxis(const QString& title, const QFont& font)
 {
     auto* axis = new QValueAxis();
@@ -196,7 +185,7 @@ void TResultWin_Free::SetValueCell(int row, int column, int decimals, double val
         tableWidget_Value->setRowCount(row + 1);
     if (ClearingResults && column > 0)
         value = 0.0;
-    auto* item = new QTableWidgetItem(value == 0.0 ? QStringLiteral("-") : Fixed(value, decimals));
+    auto* item = new QTableWidgetItem(value == 0.0 ? QStringLiteral("-") : FixedText(value, decimals));
     item->setTextAlignment(Qt::AlignCenter);
     item->setFont(font());
     item->setData(Qt::UserRole, value);
@@ -223,14 +212,14 @@ QString TResultWin_Free::FrequencyText() const
 {
     const int kind = FreeKind(Settings.TestModeFree);
     if (kind == KindFixed)
-        return Fixed(Settings.StartFreq, 1) + QStringLiteral(" ± ") + Fixed(Settings.StepFreq, 1)
+        return FixedText(Settings.StartFreq, 1) + QStringLiteral(" ± ") + FixedText(Settings.StepFreq, 1)
             + QStringLiteral(" Гц");
     if (Settings.FreqTableLen > 0)
-        return Fixed(Settings.FreqTable[0], 1) + QStringLiteral(" ÷ ")
-            + Fixed(Settings.FreqTable[std::size_t(std::min(Settings.FreqTableLen, FreqTableSize) - 1)], 1)
+        return FixedText(Settings.FreqTable[0], 1) + QStringLiteral(" ÷ ")
+            + FixedText(Settings.FreqTable[std::size_t(std::min(Settings.FreqTableLen, FreqTableSize) - 1)], 1)
             + QStringLiteral(" Гц");
-    return Fixed(Settings.StartFreq, 1) + QStringLiteral(" ÷ ") + Fixed(Settings.StopFreq, 1)
-        + QStringLiteral(" Гц, шаг ") + Fixed(Settings.StepFreq, 1) + QStringLiteral(" Гц");
+    return FixedText(Settings.StartFreq, 1) + QStringLiteral(" ÷ ") + FixedText(Settings.StopFreq, 1)
+        + QStringLiteral(" Гц, шаг ") + FixedText(Settings.StepFreq, 1) + QStringLiteral(" Гц");
 }
 
 // ---------------------------------------------------------------- building
@@ -531,7 +520,7 @@ void TResultWin_Free::BuildCharts(const std::vector<unsigned>& channels, int kin
             const auto& channel = Results.Channel[c];
             const double tg = ShownTg(channel[TMeasurementResultsStruct::RecTg].Val * (percent ? 100.0 : 1.0),
                                       percent);
-            const double cap = RoundTo(channel[TMeasurementResultsStruct::RecCapacitance].Val, 2);
+            const double cap = ShownValue(channel[TMeasurementResultsStruct::RecCapacitance].Val, 2);
             auto* set1 = new QBarSet(ChannelName(c));
             auto* set2 = new QBarSet(ChannelName(c));
             for (QBarSet* set : {set1, set2}) {

@@ -447,14 +447,14 @@ private slots:
         settings.TestMode = TDevice::ttR600;
         settings.NormIndex = 1;
         settings.RIsol = b.RIsol;
-        settings.DAR = {1.3, 1.6};
-        settings.PI = {1.5, 2.0};
+        settings.DAR = judgingtest::DarNorm;
+        settings.PI = b.PiNorm;
         auto results = std::make_unique<TMeasurementResultsStruct>();
         for (unsigned c = 0; c < 3; ++c) {
             for (int i = 0; i < 3; ++i)
                 results->Channel[i][Rec::RecResistance].Val4[c] = b.Ohms[c][size_t(i)];
-            results->Channel[0][Rec::RecRatio].Val4[c] = judgingtest::Dar;
-            results->Channel[1][Rec::RecRatio].Val4[c] = judgingtest::Pi;
+            results->Channel[0][Rec::RecRatio].Val4[c] = b.DarValue;
+            results->Channel[1][Rec::RecRatio].Val4[c] = b.PiValue;
         }
         TGroup3Input in;
         in.Settings = &settings;
@@ -471,6 +471,10 @@ private slots:
             QCOMPARE(RowCodes(row).mid(1, 3), b.Codes[c]);
             for (int i = 0; i < 3; ++i)
                 QVERIFY(out.Report.Text.contains(judgingtest::ReportCell(b.Texts[c][i], b.Codes[c][i])));
+            QCOMPARE(RowTexts(row).mid(4, 2), b.RatioTexts);
+            QCOMPARE(RowCodes(row).mid(4, 2), b.RatioCodes);
+            for (int i = 0; i < 2; ++i)
+                QVERIFY(out.Report.Text.contains(judgingtest::ReportCell(b.RatioTexts[i], b.RatioCodes[i])));
         }
         QCOMPARE(out.Conclusion, judgingtest::ResistanceConclusion(b, QStringLiteral("ГКТ-110")));
         QCOMPARE(out.Unit, b.Unit);
@@ -511,6 +515,163 @@ private slots:
         QCOMPARE(AbsorptionBand(1.2949, 1.3, 1.6), int(AbsorptionRed));
     }
 
+    // Every printed figure rounded once, as an engineer rounds it: the
+    // value's decimal digits, half away from zero at the printed decimals.
+    void engineerRounding_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        // Stored as 1.99499…, 1.000499…, 0.99499…: half-way all the same.
+        QTest::newRow("1.995") << 1.995 << 2 << "2.00";
+        QTest::newRow("-1.995") << -1.995 << 2 << "-2.00";
+        QTest::newRow("1.0005") << 1.0005 << 3 << "1.001";
+        QTest::newRow("0.995") << 0.995 << 2 << "1.00";
+        QTest::newRow("tg 0.005005 in %") << 0.005005 * 100.0 << 3 << "0.501";
+        QTest::newRow("δC of 290.68575 pF to 285 pF") << (290.68575 - 285.0) / 285.0 * 100.0 << 2 << "2.00";
+        QTest::newRow("1000.5 МОм in ГОм") << 1.0005e9 / 1e9 << 3 << "1.001";
+        QTest::newRow("2.5 to a whole") << 2.5 << 0 << "3";
+        QTest::newRow("-2.5 to a whole") << -2.5 << 0 << "-3";
+        QTest::newRow("0.125 (exact in binary)") << 0.125 << 2 << "0.13";
+        QTest::newRow("carried to a new digit") << 9.9995 << 3 << "10.000";
+        QTest::newRow("-999.95") << -999.95 << 1 << "-1000.0";
+        // Just under half-way stays down.
+        QTest::newRow("1.99499") << 1.99499 << 2 << "1.99";
+        QTest::newRow("1.0004999") << 1.0004999 << 3 << "1.000";
+        // A zero without a sign.
+        QTest::newRow("tiny negative") << -1e-7 << 3 << "0.000";
+        QTest::newRow("-0.0005 to 3 decimals") << -0.0004 << 3 << "0.000";
+        QTest::newRow("negative zero") << -0.0 << 2 << "0.00";
+        QTest::newRow("zero") << 0.0 << 0 << "0";
+        // Every magnitude.
+        QTest::newRow("1e-9 at 12") << 1.2345e-9 << 12 << "0.000000001235";
+        QTest::newRow("1e-9 at 3") << 1e-9 << 3 << "0.000";
+        QTest::newRow("5e-4 at 3") << 5e-4 << 3 << "0.001";
+        QTest::newRow("4.9999e-4 at 3") << 4.9999e-4 << 3 << "0.000";
+        QTest::newRow("1e6 at 1") << 1234567.85 << 1 << "1234567.9";
+        QTest::newRow("1e10 at 0") << 12345678901.5 << 0 << "12345678902";
+        QTest::newRow("1e15 at 3") << 1e15 << 3 << "1000000000000000.000";
+        QTest::newRow("15 digits kept") << 123456789012345.0 << 0 << "123456789012345";
+        QTest::newRow("-1e15") << -1.5e15 << 1 << "-1500000000000000.0";
+    }
+    void engineerRounding()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(FixedText(value, decimals), text);
+        QCOMPARE(ShownValue(value, decimals), text.toDouble());
+        QVERIFY(!std::signbit(ShownValue(value, decimals)) || text.startsWith(QLatin1Char('-')));
+    }
+
+    // Half-way values of up to 12 significant digits from 1e-15 to 1e11,
+    // either sign, and their neighbours half an ulp around: up, away from
+    // zero; a 4 in place of the 5: down.
+    void halfWayAtEveryMagnitude()
+    {
+        const QList<qlonglong> kept = {0, 1, 12, 199, 1234, 99999, 31415926, 99999999999};
+        for (qlonglong m : kept) {
+            const int digits = int(QString::number(m).size());
+            for (int decimals = 0; decimals + digits <= 15 && digits < 12; ++decimals) {
+                for (double sign : {1.0, -1.0}) {
+                    const auto decimal = [&](qlonglong n, int exponent) {
+                        return sign * QStringLiteral("%1e%2").arg(n).arg(exponent).toDouble();
+                    };
+                    const double half = decimal(m * 10 + 5, -(decimals + 1));
+                    const double up = decimal(m + 1, -decimals);
+                    const double down = m == 0 ? 0.0 : decimal(m, -decimals);
+                    const QString name = QStringLiteral("%1 at %2").arg(half, 0, 'g', 17).arg(decimals);
+                    QVERIFY2(ShownValue(half, decimals) == up, qPrintable(name));
+                    QVERIFY2(ShownValue(std::nextafter(half, 0.0), decimals) == up, qPrintable(name));
+                    QVERIFY2(ShownValue(std::nextafter(half, sign * HUGE_VAL), decimals) == up, qPrintable(name));
+                    QVERIFY2(ShownValue(decimal(m * 10 + 4, -(decimals + 1)), decimals) == down, qPrintable(name));
+                    QVERIFY2(FixedText(half, decimals) == NumberLocale.toString(up, 'f', decimals),
+                             qPrintable(name + ": " + FixedText(half, decimals)));
+                }
+            }
+        }
+        QVERIFY(std::isnan(ShownValue(std::numeric_limits<double>::quiet_NaN(), 2)));
+        QCOMPARE(ShownValue(HUGE_VAL, 2), HUGE_VAL);
+    }
+
+    // Digits counted on the decimal value, after its rounding.
+    void significantDecimals_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<int>("decimals");
+        QTest::newRow("1.23") << 1.23 << 3 << 2;
+        QTest::newRow("0.0123") << 0.0123 << 3 << 4;
+        QTest::newRow("1e-6 from binary arithmetic") << (0.00308 - 0.003) / 80.0 << 4 << 9;
+        QTest::newRow("1e-6") << 1e-6 << 4 << 9;
+        QTest::newRow("0.09996 rounds to 0.100") << 0.09996 << 3 << 3;
+        QTest::newRow("-9.9996e-6 rounds to -1.000e-5") << -9.9996e-6 << 4 << 8;
+        QTest::newRow("1234.5") << 1234.5 << 3 << -1;
+        QTest::newRow("zero") << 0.0 << 3 << 0;
+    }
+    void significantDecimals()
+    {
+        QFETCH(double, value);
+        QFETCH(int, digits);
+        QFETCH(int, decimals);
+        QCOMPARE(SignificantDecimals(value, digits), decimals);
+    }
+
+    void ownDecimals()
+    {
+        QCOMPARE(OwnDecimals(5), 0);
+        QCOMPARE(OwnDecimals(150), 0);
+        QCOMPARE(OwnDecimals(2.5), 1);
+        QCOMPARE(OwnDecimals(2.25), 2);
+        QCOMPARE(OwnDecimals(0.1 + 0.2), 1);
+        QCOMPARE(OwnDecimals(-0.004), 3);
+        QCOMPARE(OwnDecimals(0), 0);
+    }
+
+    // A δC limit that is not a whole number (an older or restored file)
+    // prints in the norms table as it is judged; a whole one as before.
+    void normsTablePrintsTheLimitAsJudged()
+    {
+        TCase c;
+        c.in.TgPercent = true;
+        c.settings.BaseCapH = {2.5, 5, 0.25};
+        c.in.Phases = {0, 1, 2};
+        Fill(*c.results, {{0, {0.0045, 307.6, 1}}, {1, {0.0045, 307.6, 1}}, {2, {0.0045, 300.6, 1}}});
+        c.build();
+        QCOMPARE(c.texts(0)[5], QStringLiteral("+2.53"));
+        QCOMPARE(c.codes(0)[5], 3);
+        QCOMPARE(c.codes(1)[5], 1);
+        QCOMPARE(c.texts(2)[5], QStringLiteral("+0.20"));
+        QCOMPARE(c.codes(2)[5], 1);
+        const QString norms = c.out.Report.Table2;
+        QVERIFY2(norms.contains(QStringLiteral("<td><p>A / ГКТ-110</p></td><td><p>0.100</p></td><td><p>2.5</p></td>")),
+                 qPrintable(norms));
+        QVERIFY(norms.contains(QStringLiteral("<td><p>B / ГКТ-110</p></td><td><p>0.100</p></td><td><p>5</p></td>")));
+        QVERIFY(norms.contains(QStringLiteral("<td><p>C / ГКТ-110</p></td><td><p>0.100</p></td><td><p>0.25</p></td>")));
+        QVERIFY(c.out.Conclusion.contains(QStringLiteral("превышение C1 от установленной нормы 2.500%")));
+    }
+
+    // A zero prints as a zero: a tiny negative tg and the deviations
+    // from it carry no sign.
+    void zeroPrintsWithoutSign()
+    {
+        for (bool percent : {true, false}) {
+            TCase c;
+            c.in.TgPercent = percent;
+            c.in.Passport.Tg = {0.0, 0.0, 0.0};
+            c.in.Phases = {0, 1};
+            Fill(*c.results, {{0, {-2e-8, 300, 1}}, {1, {-1e-8, 300, 1}}});
+            c.build();
+            for (int r = 0; r < 2; ++r) {
+                QCOMPARE(c.texts(r)[2], percent ? QStringLiteral("0.000") : QStringLiteral("0.00000"));
+                QCOMPARE(c.texts(r)[6], percent ? QStringLiteral("0.000") : QStringLiteral("0.00000"));
+            }
+            QCOMPARE(ResultSignedText(-1e-9, 2, true), QStringLiteral("0.00"));
+            QCOMPARE(ResultSignedText(1e-9, 2, true), QStringLiteral("0.00"));
+            QCOMPARE(ResultSignedText(0.005, 2, true), QStringLiteral("+0.01"));
+        }
+    }
+
     // A slope shows 4 significant digits, never "0,0000".
     void slopeText_data()
     {
@@ -522,6 +683,10 @@ private slots:
         QTest::newRow("large") << 0.5 << "0.5000";
         QTest::newRow("above one") << 12.34567 << "12.3457";
         QTest::newRow("none") << 0.0 << "-";
+        // Digits counted on the decimal value: 4 of them, not 5.
+        QTest::newRow("1e-6 from a sweep") << (0.00308 - 0.003) / 80.0 << "0.000001000";
+        QTest::newRow("rounded up to 1e-5") << 9.99951e-6 << "0.00001000";
+        QTest::newRow("half-way") << 1.0005e-5 << "0.00001001";
     }
     void slopeText()
     {

@@ -133,6 +133,26 @@ private slots:
         QCOMPARE(t.screenCodes(1).at(4), int(ReportFail));
     }
 
+    // Lines equal to their mean deviate by 0, printed as a zero in both tg
+    // units: "-" is a coefficient that is not there.
+    void equalLinesDeviateByZero()
+    {
+        for (bool percent : {false, true}) {
+            for (const std::vector<unsigned>& phases : {std::vector<unsigned> {0, 1}, std::vector<unsigned> {0, 1, 2}}) {
+                TCase t;
+                t.in.TgPercent = percent;
+                for (unsigned c : phases)
+                    t.slope(c, 2e-5);
+                t.build(phases);
+                for (int r = 0; r < int(phases.size()); ++r) {
+                    QCOMPARE(t.texts(r).mid(3), QStringList({"0.00", "0.00"}));
+                    QCOMPARE(t.screenCodes(r).at(4), int(ReportPass));
+                }
+                QCOMPARE(t.out.Conclusion, Ok);
+            }
+        }
+    }
+
     // ΔK2 is judged as printed, alike in both tg units, and the slopes it
     // comes from can be read (4 significant digits, not "0,0000").
     void slopeDeviationAsPrinted_data()

@@ -4,6 +4,7 @@
 #include "JudgingBoundaries.h"
 #include "ObjectLevel.h"
 #include "ReportText.h"
+#include "results/ProgressWidget.h"
 #include "results/ResultWin_Measurement.h"
 #include "GridTable/GridTableView.h"
 
@@ -143,8 +144,7 @@ private slots:
     {
         QJsonObject settings = resulttest::TResultWinRig::DefaultSettings(TDevice::ttR600);
         QJsonObject param = settings.value("PARAM").toObject();
-        param.insert("DAR", QJsonArray {1.3, 1.6});
-        param.insert("PI", QJsonArray {1.5, 2.0});
+        param.insert("DAR", QJsonArray {judgingtest::DarNorm[0], judgingtest::DarNorm[1]});
         settings.insert("PARAM", param);
         resulttest::TResultWinRig rig(TDevice::ttR600, settings);
         rig.open();
@@ -152,11 +152,12 @@ private slots:
         for (const judgingtest::TResistanceBoundary& b : judgingtest::ResistanceBoundaries()) {
             const QString name = QString::fromUtf8(b.Name);
             w->Settings.RIsol = b.RIsol;
+            w->Settings.PI = b.PiNorm;
             for (unsigned c = 0; c < 3; ++c) {
                 for (int i = 0; i < 3; ++i)
                     w->Results.Channel[i][Rec::RecResistance].Val4[c] = b.Ohms[c][size_t(i)];
-                w->Results.Channel[0][Rec::RecRatio].Val4[c] = judgingtest::Dar;
-                w->Results.Channel[1][Rec::RecRatio].Val4[c] = judgingtest::Pi;
+                w->Results.Channel[0][Rec::RecRatio].Val4[c] = b.DarValue;
+                w->Results.Channel[1][Rec::RecRatio].Val4[c] = b.PiValue;
             }
             w->HasResults = true;
             w->BuildReport();
@@ -170,6 +171,19 @@ private slots:
                     QVERIFY2(w->ResultModel->item(r, i + 1)->foreground().color() == ResultCellColor(code),
                              qPrintable(name));
                     QVERIFY2(ReportText.contains(judgingtest::ReportCell(text, code)), qPrintable(name));
+                }
+                // DAR and PI: gauges with the cell's text and band.
+                for (int i = 0; i < 2; ++i) {
+                    QWidget* holder = w->ResultTable->indexWidget(w->ResultModel->index(r, 4 + i));
+                    auto* gauge = holder ? holder->findChild<ProgressWidget*>() : nullptr;
+                    QVERIFY2(gauge, qPrintable(name));
+                    QVERIFY2(gauge->text() == b.RatioTexts[i], qPrintable(name + ": " + gauge->text()));
+                    QVERIFY2(AbsorptionReportCode(gauge->value(), gauge->redThreshold(), gauge->yellowThreshold())
+                                 == b.RatioCodes[i],
+                             qPrintable(name));
+                    QVERIFY2(w->CellCodes.value(r).value(4 + i) == b.RatioCodes[i], qPrintable(name));
+                    QVERIFY2(ReportText.contains(judgingtest::ReportCell(b.RatioTexts[i], b.RatioCodes[i])),
+                             qPrintable(name));
                 }
             }
             QVERIFY2(Conclusion(QStringLiteral("6. Заключение"))

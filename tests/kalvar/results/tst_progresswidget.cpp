@@ -80,6 +80,11 @@ private slots:
         QCOMPARE(GaugeValueText(10), QStringLiteral("10"));
         QCOMPARE(GaugeValueText(123.7), QStringLiteral("124"));
         QCOMPARE(GaugeValueText(-1.234), QStringLiteral("-1.23"));
+        // Rounded once, half away from zero: 1.005 is stored as 1.00499….
+        QCOMPARE(GaugeValueText(1.005), QStringLiteral("1.01"));
+        QCOMPARE(GaugeValueText(9.996), QStringLiteral("10"));
+        QCOMPARE(GaugeValueText(10.5), QStringLiteral("11"));
+        QCOMPARE(GaugeValueText(-0.001), QStringLiteral("0.00"));
         NumberLocale = QLocale(QLocale::Russian, QLocale::Russia);
         ProgressWidget gauge;
         gauge.setValue(ProgressWidget::KindPi, 1.25, 1.3, 1.6);

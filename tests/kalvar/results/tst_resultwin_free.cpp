@@ -19,6 +19,8 @@
 #include <QTextDocument>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <QtTest>
@@ -321,6 +323,55 @@ private slots:
             QCOMPARE(body.count(data), full ? 1 : 0);
             if (full)
                 QVERIFY(body.indexOf(data) > body.indexOf(QStringLiteral("<img src=\"chart0.png\"")));
+            rig.frame.reset();
+        }
+    }
+
+    // A stored fixed-frequency measurement with values half-way at their
+    // printed decimals (128.075 stored as 128.07499…, 300.005 whose ×100
+    // is exactly half-way): the table, the bars and the report agree, each
+    // rounded half away from zero.
+    void fixedFrequencyHalfWayValues()
+    {
+        const auto restore = qScopeGuard([was = UserSettings.ShowTgPercent, locale = NumberLocale] {
+            UserSettings.ShowTgPercent = was;
+            NumberLocale = locale;
+        });
+        NumberLocale = QLocale::c();
+        NumberLocale.setNumberOptions(QLocale::OmitGroupSeparator);
+        for (bool percent : {true, false}) {
+            TResultWinRig rig(TDevice::ttFree, FreeSettings(TDevice::ttFreqFix));
+            UserSettings.ShowTgPercent = percent;
+            const QJsonObject file {
+                {"DeviceVersion", 200},
+                {"SETTINGS", FreeSettings(TDevice::ttFreqFix)},
+                {"RESULTS", QJsonObject {{"MEAS", QJsonObject {{"I_PhA", 10.0}, {"I_PhB", 10.0}}},
+                                         {"RES1", QJsonObject {{"Tg_A", 0.005005}, {"Tg_B", -1e-8},
+                                                               {"Cap_A_pf", 128.075}, {"Cap_B_pf", 300.005}}}}},
+                {"RESULTSADD", QJsonObject {{"Add_DateTime", "2024-03-05T07:08:09"}}},
+                {"SaveDateTime", "2024-03-05T07:08:09"}};
+            const QString name = QStringLiteral("measurement_20240305_070809_free.json");
+            writeJson(QDir(rig.test->Path()).absoluteFilePath(name), file);
+            rig.test->EnsureLoaded();
+            TMeasurementLevel stored(rig.test, name);
+            TResultWin_Free* window = OpenFree(rig, &stored);
+            QCOMPARE(ValueCell(window, 0, 2), percent ? QStringLiteral("0.501") : QStringLiteral("0.00501"));
+            QCOMPARE(ValueCell(window, 1, 2), percent ? QStringLiteral("0.000") : QStringLiteral("0.00000"));
+            QCOMPARE(ValueCell(window, 0, 3), QStringLiteral("128.08"));
+            QCOMPARE(ValueCell(window, 1, 3), QStringLiteral("300.01"));
+            auto bars = [](QChart* chart) {
+                QList<double> values;
+                for (QAbstractSeries* series : chart->series())
+                    if (auto* stack = qobject_cast<QAbstractBarSeries*>(series))
+                        for (QBarSet* set : stack->barSets())
+                            for (int i = 0; i < set->count(); ++i)
+                                if (set->at(i) != 0.0)
+                                    values << set->at(i);
+                return values;
+            };
+            QCOMPARE(bars(window->ChartB), (QList<double> {128.08, 300.01}));
+            QCOMPARE(bars(window->ChartA).value(0), percent ? 0.501 : 0.00501);
+            QVERIFY(ReportText.contains(QStringLiteral("<td><p>128.08</p></td>")));
             rig.frame.reset();
         }
     }
