@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,4 +51,14 @@ bool EntryExistsAt(int folder, const QByteArray& name, bool* isLink)
     if (isLink)
         *isLink = exists && S_ISLNK(st.st_mode);
     return exists;
+}
+
+bool RenameWithoutReplacingAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
+{
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag.
+    return !EntryExistsAt(toFolder, to) && ::renameat(fromFolder, from.constData(), toFolder, to.constData()) == 0;
 }

@@ -20,3 +20,8 @@ int OpenFolderBelow(int base, const QStringList& parts, TEntryState& state);
 // Whether something (a link included) is at the name in the folder; isLink
 // tells whether it is a link.
 bool EntryExistsAt(int folder, const QByteArray& name, bool* isLink = nullptr);
+
+// Renames from (in the folder fromFolder) to to (in toFolder) in one step,
+// never over anything that has that name by now. AT_FDCWD for either
+// folder takes the name as a path.
+bool RenameWithoutReplacingAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);

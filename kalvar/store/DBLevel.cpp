@@ -1,6 +1,7 @@
 #include "DBLevel.h"
 
 #include "AtomicFile.h"
+#include "FolderAt.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -75,20 +76,6 @@ QString HideForRemoval(const QString& path)
     const QByteArray from = QFile::encodeName(path);
     return TakeHiddenName(QFileInfo(path).absolutePath(), RemovingPrefix,
                           [&from](const QByteArray& hidden) { return std::rename(from.constData(), hidden.constData()); });
-}
-
-// Renames the folder from to the name to in one step, never over anything
-// that has that name by now.
-bool MoveInWithoutReplacing(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag.
-    return !ExistsOnDisk(to) && std::rename(source.constData(), target.constData()) == 0;
 }
 
 bool RemoveEntry(const QString& path)
@@ -317,7 +304,7 @@ bool TDBLevel::SaveRecordInFolder(const QString& recordName, const std::function
     if (hidden.isEmpty())
         return false;
     if (saveStep(JoinPath(hidden, recordName)) && LevelStep(QStringLiteral("add-folder"), m_Path)
-        && MoveInWithoutReplacing(hidden, m_Path))
+        && RenameWithoutReplacingAt(AT_FDCWD, QFile::encodeName(hidden), AT_FDCWD, QFile::encodeName(m_Path)))
         return true;
     if (!RemoveEntry(hidden))
         qWarning().noquote() << "Couldn't remove folder" << hidden;

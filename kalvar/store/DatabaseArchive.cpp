@@ -397,20 +397,6 @@ public:
         return QByteArray();
     }
 
-    // Gives a hidden folder its name in one rename, never over anything
-    // that has the name by now.
-    static bool MoveIn(int parent, const QByteArray& hidden, const QString& folderName)
-    {
-        const QByteArray name = QFile::encodeName(folderName);
-        if (::renameat2(parent, hidden.constData(), parent, name.constData(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        // A file system without the flag.
-        return !Exists(parent, folderName)
-            && ::renameat(parent, hidden.constData(), parent, name.constData()) == 0;
-    }
-
     // Removes a hidden folder with the files written into it; what can't
     // be removed is left to the next listing.
     static void RemoveHidden(int parent, const QByteArray& hidden, const QStringList& files)
@@ -889,7 +875,7 @@ bool RestoreDatabase(const QString& zipPath, QWidget* owner, bool* written)
                     ::close(inside);
                 if (fault == NoFault
                     && (!LevelStep(QStringLiteral("restore-rename"), path)
-                        || !TRestoreFolder::MoveIn(parent, hidden, parts.last())))
+                        || !RenameWithoutReplacingAt(parent, hidden, parent, QFile::encodeName(parts.last()))))
                     fault = BlockedFault;
                 if (fault != NoFault)
                     TRestoreFolder::RemoveHidden(parent, hidden, files);
